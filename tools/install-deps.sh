@@ -8,8 +8,16 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind
   g++-mingw-w64-i686-posix  # the 32-bit Windows build (cmake/toolchains/i686-w64-mingw32.cmake)
   libembree-dev libopenexr-dev libtinyobjloader-dev libpng-dev
+  # The 32-bit PowerPC build, and the emulators that run the cross-built tests (tools/test-cross.sh).
+  g++-powerpc-linux-gnu qemu-user wine wine32:i386
   clang-14 libclang-rt-14-dev llvm-14  # sanitizer builds and the fuzzer (tools/test-hardening.sh)
 )
+
+# Wine runs 32-bit Windows programs with Debian's i386 packages.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  echo "adding the i386 architecture"
+  dpkg --add-architecture i386
+fi
 
 missing=()
 for p in "${packages[@]}"; do
