@@ -20,23 +20,23 @@ typedef struct Color {
 
 /* The record of the shader the host is running; a host may put more after this field. */
 typedef struct ShaderCall {
-    /* Byte distance from any parameter field to its 32-bit connection word; 0: nothing connected. */
+    /* Byte distance from a parameter field to its 32-bit connection word; 0: nothing connected. */
     int32_t connectionOffset;
 } ShaderCall;
 
 typedef struct RenderState RenderState;
 
 struct RenderState {
-    RenderState* child;         /* the state of the ray traced last, set before a trace returns */
-    const ShaderCall* shader;   /* the shader now running */
-    const void* primitive;      /* a trace cannot hit it unless it is null */
-    Vector point;               /* intersection point, internal space */
-    Vector normal;              /* normal at the point, internal space */
-    uint8_t invertedNormal;     /* non-zero when the host turned `normal` towards the ray */
-    double rayLength;           /* not greater than 0: the trace missed */
-    const Vector* derivatives;  /* entry 0 along u, entry 1 along v */
-    int32_t derivativeCount;    /* entries behind `derivatives` (0 when it is null) */
-    void* hostData;             /* the host's own; the plug-in never reads it */
+    RenderState* child;        /* the state of the ray traced last, set before a trace returns */
+    const ShaderCall* shader;  /* the shader now running */
+    const void* primitive;     /* a trace cannot hit it unless it is null */
+    Vector point;              /* intersection point, internal space */
+    Vector normal;             /* normal at the point, internal space */
+    uint8_t invertedNormal;    /* non-zero when the host turned `normal` towards the ray */
+    double rayLength;          /* not greater than 0: the trace missed */
+    const Vector* derivatives; /* entry 0 along u, entry 1 along v */
+    int32_t derivativeCount;   /* entries behind `derivatives` (0 when it is null) */
+    void* hostData;            /* the host's own; the plug-in never reads it */
 };
 
 /* Host functions the shader calls. Booleans are 32-bit words, zero false. */

@@ -6,7 +6,9 @@
 
 extern "C" {
 
-VANTREL_EXPORT int32_t vantrel_version(void) { return 1; }
+VANTREL_EXPORT int32_t vantrel_version(void) {
+    return 1;
+}
 
 // Called once with no parameter block for the shader as a whole (answer: init each instance too),
 // then once per instance; there is nothing to set up either way.
@@ -16,7 +18,9 @@ VANTREL_EXPORT int32_t vantrel_init(RenderState*, ProbeParameters* parameters,
     return 1;
 }
 
-VANTREL_EXPORT int32_t vantrel_exit(RenderState*, ProbeParameters*) { return 1; }
+VANTREL_EXPORT int32_t vantrel_exit(RenderState*, ProbeParameters*) {
+    return 1;
+}
 
 VANTREL_EXPORT int32_t vantrel(ProbeResult* result, RenderState* state,
                                ProbeParameters* parameters) {

@@ -41,7 +41,15 @@ inline double dotOf(const Vector& a, const Vector& b) {
 }
 
 // Component-wise single-precision arithmetic.
-inline Vector operator-(const Vector& a, const Vector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Vector operator+(const Vector& a, const Vector& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vector operator-(const Vector& a) { return {-a.x, -a.y, -a.z}; }
-inline Vector operator*(const Vector& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+inline Vector operator-(const Vector& a, const Vector& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline Vector operator+(const Vector& a, const Vector& b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline Vector operator-(const Vector& a) {
+    return {-a.x, -a.y, -a.z};
+}
+inline Vector operator*(const Vector& a, float s) {
+    return {a.x * s, a.y * s, a.z * s};
+}

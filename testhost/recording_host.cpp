@@ -49,17 +49,24 @@ int32_t applyTransform(const char* function, RenderState* state, Vector* out, co
 
 }  // namespace
 
-void reset() { host() = HostState{}; }
+void reset() {
+    host() = HostState{};
+}
 
-void scriptTrace(const TraceAnswer& answer) { host().traces.push_back(answer); }
+void scriptTrace(const TraceAnswer& answer) {
+    host().traces.push_back(answer);
+}
 
-void setParameterBlock(const void* block) { host().block = block; }
+void setParameterBlock(const void* block) {
+    host().block = block;
+}
 
 void connectValue(std::size_t offset, const void* value, std::size_t size) {
     Connection& c = host().connections[offset];
     c.answersNull = value == nullptr;
-    if (value) c.bytes.assign(static_cast<const unsigned char*>(value),
-                              static_cast<const unsigned char*>(value) + size);
+    if (value)
+        c.bytes.assign(static_cast<const unsigned char*>(value),
+                       static_cast<const unsigned char*>(value) + size);
 }
 
 Vector transform(const std::string& function, const Vector& in) {
@@ -75,7 +82,9 @@ Vector transform(const std::string& function, const Vector& in) {
     return {in.x * scale.x + offset.x, in.y * scale.y + offset.y, in.z * scale.z + offset.z};
 }
 
-const std::vector<HostCall>& callLog() { return host().log; }
+const std::vector<HostCall>& callLog() {
+    return host().log;
+}
 
 }  // namespace testhost
 
@@ -114,9 +123,9 @@ TESTHOST_API int32_t mi_trace_reflection(Color* result, RenderState* state,
     return a.returns;
 }
 
-#define TRANSFORM(name)                                                               \
-    TESTHOST_API int32_t name(RenderState* state, Vector* out, const Vector* in) {   \
-        return testhost::applyTransform(#name, state, out, in);                      \
+#define TRANSFORM(name)                                                            \
+    TESTHOST_API int32_t name(RenderState* state, Vector* out, const Vector* in) { \
+        return testhost::applyTransform(#name, state, out, in);                    \
     }
 TRANSFORM(mi_point_from_camera)
 TRANSFORM(mi_normal_from_camera)

@@ -40,8 +40,8 @@ struct HostCall {
     std::string function;
     std::ptrdiff_t parameterOffset = -1;  // mi_phen_eval: the field's offset in the block
     Vector argument{};
-    Vector statePoint{};            // the render state's point at the moment of the call
-    const void* statePrimitive{};   // and its current primitive
+    Vector statePoint{};           // the render state's point at the moment of the call
+    const void* statePrimitive{};  // and its current primitive
 };
 
 // Forgets the script, the connections and the log.

@@ -52,7 +52,10 @@ TEST(Declaration, MatchesTheBlocksTheShaderUses) {
     const std::vector<std::pair<std::string, std::size_t>> parameters = {
         {"traceFront", offsetof(ProbeParameters, traceFront)},
         {"traceBack", offsetof(ProbeParameters, traceBack)},
-        {"spare0", 8}, {"spare1", 12}, {"spare2", 16}, {"spare3", 20},
+        {"spare0", 8},
+        {"spare1", 12},
+        {"spare2", 16},
+        {"spare3", 20},
         {"outputSpace", offsetof(ProbeParameters, outputSpace)},
         {"startOffset", offsetof(ProbeParameters, startOffset)},
         {"frontRange", offsetof(ProbeParameters, frontRange)},

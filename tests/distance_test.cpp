@@ -17,13 +17,28 @@ struct DistanceCase {
     bool hitVectorCleared;
 };
 
-constexpr Vector kAhead(float distance) { return {1.0f, 2.0f, 3.0f + distance}; }
-constexpr Vector kBehind(float distance) { return {1.0f, 2.0f, 3.0f - distance}; }
+constexpr Vector kAhead(float distance) {
+    return {1.0f, 2.0f, 3.0f + distance};
+}
+constexpr Vector kBehind(float distance) {
+    return {1.0f, 2.0f, 3.0f - distance};
+}
 
 const std::vector<DistanceCase> kCases = {
     {"plain_front", kAhead(2), false, false, false, 0, 0, 0, 0, 2, 0, 2, false},
     {"plain_back", kBehind(3), false, false, false, 0, 0, 0, 0, 0, 3, -3, false},
-    {"across_the_normal_is_behind", {4.0f, 6.0f, 3.0f}, false, false, false, 0, 0, 0, 0, 0, 5, -5,
+    {"across_the_normal_is_behind",
+     {4.0f, 6.0f, 3.0f},
+     false,
+     false,
+     false,
+     0,
+     0,
+     0,
+     0,
+     0,
+     5,
+     -5,
      false},
     {"cutoff_drops_distance_keeps_vector", kAhead(7), true, false, false, 5, 10, 0, 0, 0, 0, 0,
      false},
@@ -32,8 +47,7 @@ const std::vector<DistanceCase> kCases = {
     {"cutoff_zero_drops_any_distance", kBehind(1), true, false, false, 0, 0, 0, 0, 0, 0, 0, true},
     {"cutoff_not_a_number_drops_distance", kAhead(2), true, false, false, kNaN, 10, 0, 0, 0, 0, 0,
      false},
-    {"cutoff_then_clamp_then_normalise", kAhead(7), true, true, true, 10, 10, 5, 5, 1, 0, 1,
-     false},
+    {"cutoff_then_clamp_then_normalise", kAhead(7), true, true, true, 10, 10, 5, 5, 1, 0, 1, false},
     {"clamp_only", kBehind(3), false, true, false, 0, 0, 1, 2, 0, 2, -2, false},
     {"clamp_to_a_negative_range", kAhead(3), false, true, false, 0, 0, -2, 1, -2, 0, -2, false},
     {"normalise_only", kAhead(2), false, false, true, 0, 0, 4, 4, 0.5f, 0, 0.75f, false},
@@ -45,7 +59,9 @@ const std::vector<DistanceCase> kCases = {
 };
 
 class Distance : public ShaderTest, public ::testing::WithParamInterface<DistanceCase> {};
-void PrintTo(const DistanceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DistanceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 TEST_P(Distance, ShapesTheDistancesAsTheSwitchesSay) {
     const DistanceCase& c = GetParam();

@@ -10,7 +10,7 @@
 #include "vantrel_host.h"
 
 class LoadedPlugin {
-public:
+   public:
     explicit LoadedPlugin(const char* path = VANTREL_PLUGIN_PATH) {
         handle_ = testloader::openModule(path);
         if (!handle_) {
@@ -38,7 +38,7 @@ public:
     VantrelShaderFn shade;
     MiSetModuleHandleFn setModuleHandle;
 
-private:
+   private:
     template <class Fn>
     Fn symbol(const char* name) {
         void* address = testloader::findSymbol(handle_, name);

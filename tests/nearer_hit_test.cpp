@@ -58,7 +58,9 @@ const std::vector<NearerHitCase> kCases = {
 };
 
 class NearerHit : public ShaderTest, public ::testing::WithParamInterface<NearerHitCase> {};
-void PrintTo(const NearerHitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NearerHitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 TEST_P(NearerHit, KeepsTheNearerHitWithEverythingItCarries) {
     const NearerHitCase& c = GetParam();

@@ -9,19 +9,21 @@ struct SpaceCase {
 };
 
 const std::vector<SpaceCase> kSpaces = {
-    {1, "object"}, {2, "world"},   {3, "camera"}, {5, "light"},
-    {0, nullptr},  {4, nullptr},   {-1, nullptr}, {6, nullptr},
+    {1, "object"}, {2, "world"}, {3, "camera"}, {5, "light"},
+    {0, nullptr},  {4, nullptr}, {-1, nullptr}, {6, nullptr},
 };
 
 class Space : public ShaderTest, public ::testing::WithParamInterface<SpaceCase> {
-protected:
+   protected:
     // What the host's transform of this kind does in this space; the identity in internal space.
     Vector through(const char* kind, const Vector& v) const {
         const char* suffix = GetParam().suffix;
         return suffix ? testhost::transform(std::string("mi_") + kind + "_to_" + suffix, v) : v;
     }
 };
-void PrintTo(const SpaceCase& c, std::ostream* os) { *os << c.outputSpace; }
+void PrintTo(const SpaceCase& c, std::ostream* os) {
+    *os << c.outputSpace;
+}
 
 TEST_P(Space, HitGeometryComesOutTransformedAndTheDirectionsUnit) {
     blocks.parameters.traceBack = 1;
@@ -53,9 +55,8 @@ TEST_P(Space, NoHitGivesTheImageOfTheOriginAndZeroDirections) {
     EXPECT_EQ(result.hitColor, (Color{0.0f, 0.0f, 0.0f, 0.0f}));
 }
 
-INSTANTIATE_TEST_SUITE_P(OutputSpaces, Space, ::testing::ValuesIn(kSpaces),
-                         [](const auto& test) {
-                             return "space_" + std::to_string(test.param.outputSpace + 1);
-                         });
+INSTANTIATE_TEST_SUITE_P(OutputSpaces, Space, ::testing::ValuesIn(kSpaces), [](const auto& test) {
+    return "space_" + std::to_string(test.param.outputSpace + 1);
+});
 
 }  // namespace

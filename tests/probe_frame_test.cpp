@@ -25,7 +25,9 @@ const std::vector<OffsetCase> kOffsetCases = {
 };
 
 class Offset : public ShaderTest, public ::testing::WithParamInterface<OffsetCase> {};
-void PrintTo(const OffsetCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OffsetCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 TEST_P(Offset, RaysStartAtTheStatesPointOrAroundTheProbePoint) {
     const OffsetCase& c = GetParam();
@@ -42,9 +44,9 @@ TEST_P(Offset, RaysStartAtTheStatesPointOrAroundTheProbePoint) {
     // The probe point and normal, as the host's camera transforms give them.
     const Vector probePoint =
         c.useInputPoint ? testhost::transform("mi_point_from_camera", p.inputPoint) : entry.point;
-    const Vector normal = exactUnit(c.useInputPoint
-                                        ? testhost::transform("mi_normal_from_camera", p.inputNormal)
-                                        : entry.normal);
+    const Vector normal =
+        exactUnit(c.useInputPoint ? testhost::transform("mi_normal_from_camera", p.inputNormal)
+                                  : entry.normal);
     const Vector shift{normal.x * c.offset, normal.y * c.offset, normal.z * c.offset};
 
     const auto& log = testhost::callLog();
@@ -56,8 +58,7 @@ TEST_P(Offset, RaysStartAtTheStatesPointOrAroundTheProbePoint) {
     EXPECT_VECTOR_NEAR(back.argument, (Vector{-normal.x, -normal.y, -normal.z}));
     if (c.applied) {
         EXPECT_VECTOR_NEAR(front.statePoint, minus(probePoint, shift));
-        EXPECT_VECTOR_NEAR(back.statePoint, (Vector{probePoint.x + shift.x,
-                                                    probePoint.y + shift.y,
+        EXPECT_VECTOR_NEAR(back.statePoint, (Vector{probePoint.x + shift.x, probePoint.y + shift.y,
                                                     probePoint.z + shift.z}));
         EXPECT_EQ(front.statePrimitive, nullptr);
         EXPECT_EQ(back.statePrimitive, nullptr);
@@ -90,9 +91,8 @@ TEST_F(ShaderTest, AZeroNormalStillCastsBothRaysFromTheProbePoint) {
         p.inputNormal = {0.0f, 0.0f, 0.0f};
         testhost::scriptTrace(hitAt({1.0f, 2.0f, 9.0f}));
         shade();
-        const Vector probePoint = useInputPoint
-                                      ? testhost::transform("mi_point_from_camera", p.inputPoint)
-                                      : kProbePoint;
+        const Vector probePoint =
+            useInputPoint ? testhost::transform("mi_point_from_camera", p.inputPoint) : kProbePoint;
         const auto& log = testhost::callLog();
         ASSERT_EQ(log.size(), useInputPoint ? 4u : 2u);
         for (const auto* trace : {&log[log.size() - 2], &log[log.size() - 1]}) {

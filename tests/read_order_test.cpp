@@ -17,7 +17,8 @@ ProbeParameters settings(auto&&... edits) {
 }
 
 const std::vector<ReadOrderCase> kReadOrderCases = {
-    {"nothing_on", settings(),
+    {"nothing_on",
+     settings(),
      {"mi_phen_eval@60", "mi_phen_eval@28", "mi_phen_eval@0", "mi_phen_eval@4", "mi_phen_eval@56",
       "mi_phen_eval@48", "mi_phen_eval@52", "mi_phen_eval@24"}},
     {"everything_on",
@@ -30,12 +31,12 @@ const std::vector<ReadOrderCase> kReadOrderCases = {
          p.frontRange = p.backRange = p.frontCutoff = p.backCutoff = 10.0f;
          p.outputSpace = 2;
      }),
-     {"mi_phen_eval@60", "mi_phen_eval@64", "mi_phen_eval@76", "mi_point_from_camera",
-      "mi_normal_from_camera", "mi_phen_eval@28", "mi_phen_eval@0", "mi_trace_reflection",
-      "mi_phen_eval@4", "mi_trace_reflection", "mi_phen_eval@56", "mi_phen_eval@40",
-      "mi_phen_eval@44", "mi_phen_eval@48", "mi_phen_eval@52", "mi_phen_eval@32", "mi_phen_eval@36",
-      "mi_phen_eval@24", "mi_point_to_world", "mi_vector_to_world", "mi_normal_to_world",
-      "mi_vector_to_world", "mi_vector_to_world"}},
+     {"mi_phen_eval@60",       "mi_phen_eval@64",     "mi_phen_eval@76",   "mi_point_from_camera",
+      "mi_normal_from_camera", "mi_phen_eval@28",     "mi_phen_eval@0",    "mi_trace_reflection",
+      "mi_phen_eval@4",        "mi_trace_reflection", "mi_phen_eval@56",   "mi_phen_eval@40",
+      "mi_phen_eval@44",       "mi_phen_eval@48",     "mi_phen_eval@52",   "mi_phen_eval@32",
+      "mi_phen_eval@36",       "mi_phen_eval@24",     "mi_point_to_world", "mi_vector_to_world",
+      "mi_normal_to_world",    "mi_vector_to_world",  "mi_vector_to_world"}},
     {"back_ray_and_normalise_only",
      settings([](auto& p) {
          p.traceBack = 1;
@@ -62,12 +63,14 @@ const std::vector<ReadOrderCase> kReadOrderCases = {
          p.outputSpace = 3;
      }),
      {"mi_phen_eval@60", "mi_phen_eval@28", "mi_phen_eval@0", "mi_phen_eval@4", "mi_phen_eval@56",
-      "mi_phen_eval@40", "mi_phen_eval@44", "mi_phen_eval@48", "mi_phen_eval@52",
-      "mi_phen_eval@24", "mi_point_to_camera", "mi_vector_to_camera", "mi_normal_to_camera",
-      "mi_vector_to_camera", "mi_vector_to_camera"}},
+      "mi_phen_eval@40", "mi_phen_eval@44", "mi_phen_eval@48", "mi_phen_eval@52", "mi_phen_eval@24",
+      "mi_point_to_camera", "mi_vector_to_camera", "mi_normal_to_camera", "mi_vector_to_camera",
+      "mi_vector_to_camera"}},
 };
 
-void PrintTo(const ReadOrderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReadOrderCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReadOrder : public ShaderTest, public ::testing::WithParamInterface<ReadOrderCase> {};
 

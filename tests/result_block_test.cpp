@@ -36,7 +36,7 @@ const std::vector<PathCase> kPaths = {
 };
 
 class ResultBlock : public ShaderTest, public ::testing::WithParamInterface<PathCase> {
-protected:
+   protected:
     std::array<unsigned char, sizeof(ProbeResult)> shadeOver(unsigned char fill) {
         testhost::reset();
         for (int i = 0; i < GetParam().hits; ++i) {
@@ -49,7 +49,9 @@ protected:
         return bytes;
     }
 };
-void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 TEST_P(ResultBlock, AllEightyEightBytesAreWrittenAndTheStateIsBackAsItCame) {
     GetParam().configure(blocks.parameters);

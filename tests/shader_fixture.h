@@ -19,7 +19,7 @@ struct ConnectedBlocks {
 };
 
 class ShaderTest : public ::testing::Test {
-protected:
+   protected:
     static void SetUpTestSuite() { plugin = new LoadedPlugin(); }
     static void TearDownTestSuite() {
         delete plugin;
@@ -89,26 +89,29 @@ inline std::ostream& operator<<(std::ostream& os, const Color& c) {
 }
 
 // Equal as numbers, so that -0 and 0 count as the same.
-#define EXPECT_VECTOR_EQ(a, b)        \
-    do {                              \
-        const Vector va = (a);        \
-        const Vector vb = (b);        \
-        EXPECT_EQ(va.x, vb.x) << #a;  \
-        EXPECT_EQ(va.y, vb.y) << #a;  \
-        EXPECT_EQ(va.z, vb.z) << #a;  \
+#define EXPECT_VECTOR_EQ(a, b)       \
+    do {                             \
+        const Vector va = (a);       \
+        const Vector vb = (b);       \
+        EXPECT_EQ(va.x, vb.x) << #a; \
+        EXPECT_EQ(va.y, vb.y) << #a; \
+        EXPECT_EQ(va.z, vb.z) << #a; \
     } while (0)
 
-// Unit vectors come out of a single-precision reciprocal: close to, not always at, the exact quotient.
-#define EXPECT_VECTOR_NEAR(a, b)                   \
-    do {                                           \
-        const Vector va = (a);                     \
-        const Vector vb = (b);                     \
-        EXPECT_NEAR(va.x, vb.x, 1e-6f) << #a;      \
-        EXPECT_NEAR(va.y, vb.y, 1e-6f) << #a;      \
-        EXPECT_NEAR(va.z, vb.z, 1e-6f) << #a;      \
+// Unit vectors come out of a single-precision reciprocal: close to, not always at, the exact
+// quotient.
+#define EXPECT_VECTOR_NEAR(a, b)              \
+    do {                                      \
+        const Vector va = (a);                \
+        const Vector vb = (b);                \
+        EXPECT_NEAR(va.x, vb.x, 1e-6f) << #a; \
+        EXPECT_NEAR(va.y, vb.y, 1e-6f) << #a; \
+        EXPECT_NEAR(va.z, vb.z, 1e-6f) << #a; \
     } while (0)
 
-inline Vector minus(const Vector& a, const Vector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Vector minus(const Vector& a, const Vector& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 
 inline Vector exactUnit(const Vector& v) {
     const double length = std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);

@@ -12,11 +12,15 @@
 #if defined(_WIN32)
 #include <windows.h>
 #define HOST_EXPORT __declspec(dllexport)
-static void* openLibrary(const char* path) { return LoadLibraryA(path); }
+static void* openLibrary(const char* path) {
+    return LoadLibraryA(path);
+}
 static void* findName(void* library, const char* name) {
     return (void*)GetProcAddress((HMODULE)library, name);
 }
-static void* thisProgram(void) { return GetModuleHandleA(NULL); }
+static void* thisProgram(void) {
+    return GetModuleHandleA(NULL);
+}
 static const char* loadError(void) {
     static char text[32];
     snprintf(text, sizeof text, "error %lu", (unsigned long)GetLastError());
@@ -25,15 +29,29 @@ static const char* loadError(void) {
 #else
 #include <dlfcn.h>
 #define HOST_EXPORT
-static void* openLibrary(const char* path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
-static void* findName(void* library, const char* name) { return dlsym(library, name); }
-static void* thisProgram(void) { return dlopen(NULL, RTLD_NOW); }
-static const char* loadError(void) { return dlerror(); }
+static void* openLibrary(const char* path) {
+    return dlopen(path, RTLD_NOW | RTLD_LOCAL);
+}
+static void* findName(void* library, const char* name) {
+    return dlsym(library, name);
+}
+static void* thisProgram(void) {
+    return dlopen(NULL, RTLD_NOW);
+}
+static const char* loadError(void) {
+    return dlerror();
+}
 #endif
 
-typedef struct { float x, y, z; } Vec3;
-typedef struct { float r, g, b, a; } Rgba;
-typedef struct { int32_t connectionOffset; } Call;
+typedef struct {
+    float x, y, z;
+} Vec3;
+typedef struct {
+    float r, g, b, a;
+} Rgba;
+typedef struct {
+    int32_t connectionOffset;
+} Call;
 typedef struct State State;
 struct State {
     State* child;
@@ -53,13 +71,19 @@ static float hitDistance;
 static State childState;
 static const Vec3 derivatives[2] = {{3.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
 
-HOST_EXPORT void* mi_phen_eval(State* state, void* parameter) { (void)state; return parameter; }
+HOST_EXPORT void* mi_phen_eval(State* state, void* parameter) {
+    (void)state;
+    return parameter;
+}
 
 HOST_EXPORT int32_t mi_trace_reflection(Rgba* result, State* state, const Vec3* direction) {
     memset(&childState, 0, sizeof childState);
     state->child = &childState;
     if (direction->z <= 0.0f) return 0; /* nothing behind */
-    result->r = 0.25f; result->g = 0.5f; result->b = 0.75f; result->a = 1.0f;
+    result->r = 0.25f;
+    result->g = 0.5f;
+    result->b = 0.75f;
+    result->a = 1.0f;
     childState.point = state->point;
     childState.point.z += hitDistance;
     childState.normal.z = -1.0f;
@@ -69,23 +93,45 @@ HOST_EXPORT int32_t mi_trace_reflection(Rgba* result, State* state, const Vec3* 
     return 1;
 }
 
+/* Identity transforms, one per line (the macro takes no semicolon). */
+/* clang-format off */
 #define IDENTITY(name) \
     HOST_EXPORT int32_t name(State* s, Vec3* out, const Vec3* in) { (void)s; *out = *in; return 1; }
-IDENTITY(mi_point_from_camera) IDENTITY(mi_normal_from_camera)
-IDENTITY(mi_point_to_object) IDENTITY(mi_point_to_world)
-IDENTITY(mi_point_to_camera) IDENTITY(mi_point_to_light)
-IDENTITY(mi_vector_to_object) IDENTITY(mi_vector_to_world)
-IDENTITY(mi_vector_to_camera) IDENTITY(mi_vector_to_light)
-IDENTITY(mi_normal_to_object) IDENTITY(mi_normal_to_world)
-IDENTITY(mi_normal_to_camera) IDENTITY(mi_normal_to_light)
+IDENTITY(mi_point_from_camera)
+IDENTITY(mi_normal_from_camera)
+IDENTITY(mi_point_to_object)
+IDENTITY(mi_point_to_world)
+IDENTITY(mi_point_to_camera)
+IDENTITY(mi_point_to_light)
+IDENTITY(mi_vector_to_object)
+IDENTITY(mi_vector_to_world)
+IDENTITY(mi_vector_to_camera)
+IDENTITY(mi_vector_to_light)
+IDENTITY(mi_normal_to_object)
+IDENTITY(mi_normal_to_world)
+IDENTITY(mi_normal_to_camera)
+IDENTITY(mi_normal_to_light)
+/* clang-format on */
 
 /* Parameter and result offsets, from the declaration. */
-enum { TRACE_FRONT = 0, FRONT_RANGE = 32, BACK_RANGE = 36, FRONT_CUTOFF = 40, BACK_CUTOFF = 44,
-       NORMALIZE = 48, CLAMP = 52, USE_CUTOFF = 56 };
+enum {
+    TRACE_FRONT = 0,
+    FRONT_RANGE = 32,
+    BACK_RANGE = 36,
+    FRONT_CUTOFF = 40,
+    BACK_CUTOFF = 44,
+    NORMALIZE = 48,
+    CLAMP = 52,
+    USE_CUTOFF = 56
+};
 enum { FRONT_DISTANCE = 16, BACK_DISTANCE = 20, SIGNED_DISTANCE = 24, HIT_VECTOR = 40 };
 
-static void putWord(unsigned char* block, int offset, int32_t v) { memcpy(block + offset, &v, 4); }
-static void putScalar(unsigned char* block, int offset, float v) { memcpy(block + offset, &v, 4); }
+static void putWord(unsigned char* block, int offset, int32_t v) {
+    memcpy(block + offset, &v, 4);
+}
+static void putScalar(unsigned char* block, int offset, float v) {
+    memcpy(block + offset, &v, 4);
+}
 static float scalarAt(const unsigned char* block, int offset) {
     float v;
     memcpy(&v, block + offset, 4);
@@ -109,9 +155,10 @@ int main(int argc, char** argv) {
         fprintf(stderr, "cannot load %s: %s\n", argv[1], loadError());
         return 2;
     }
-    int32_t (*version)(void) = (int32_t (*)(void))findName(plugin, "vantrel_version");
-    int32_t (*shade)(void*, State*, void*) = (int32_t (*)(void*, State*, void*))findName(plugin, "vantrel");
-    int32_t (*setModule)(void*) = (int32_t (*)(void*))findName(plugin, "miSetModuleHandle");
+    int32_t (*version)(void) = (int32_t(*)(void))findName(plugin, "vantrel_version");
+    int32_t (*shade)(void*, State*, void*) =
+        (int32_t(*)(void*, State*, void*))findName(plugin, "vantrel");
+    int32_t (*setModule)(void*) = (int32_t(*)(void*))findName(plugin, "miSetModuleHandle");
     if (!version || !shade) {
         fprintf(stderr, "%s lacks the shader's entry points\n", argv[1]);
         return 2;
@@ -157,6 +204,7 @@ int main(int argc, char** argv) {
                got[2], got[3], same ? "ok" : "WRONG");
         failures += !same;
     }
-    printf("%d passed, %d failed\n", (int)(sizeof examples / sizeof examples[0]) - failures, failures);
+    printf("%d passed, %d failed\n", (int)(sizeof examples / sizeof examples[0]) - failures,
+           failures);
     return failures ? 1 : 0;
 }
