@@ -4,26 +4,56 @@
 #include <ImfFrameBuffer.h>
 #include <ImfHeader.h>
 #include <ImfOutputFile.h>
+#include <ImfStringAttribute.h>
+#include <ImfThreading.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
-void writeExr(const std::string& path, int width, int height,
-              const std::vector<ImageChannel>& channels) {
+namespace {
+
+Imf::Compression compression() {
+    const char* name = std::getenv("VANTREL_EXR_COMPRESSION");
+    if (!name) return Imf::ZIP_COMPRESSION;
+    if (!std::strcmp(name, "none")) return Imf::NO_COMPRESSION;
+    if (!std::strcmp(name, "rle")) return Imf::RLE_COMPRESSION;
+    if (!std::strcmp(name, "zips")) return Imf::ZIPS_COMPRESSION;
+    if (!std::strcmp(name, "zip")) return Imf::ZIP_COMPRESSION;
+    if (!std::strcmp(name, "piz")) return Imf::PIZ_COMPRESSION;
+    if (!std::strcmp(name, "pxr24")) return Imf::PXR24_COMPRESSION;
+    if (!std::strcmp(name, "b44")) return Imf::B44_COMPRESSION;
+    if (!std::strcmp(name, "dwaa")) return Imf::DWAA_COMPRESSION;
+    return Imf::ZIP_COMPRESSION;
+}
+
+}  // namespace
+
+void writeExr(const std::string& path, const Frame& frame,
+              const std::vector<OutputChannel>& channels, const ExrAttributes& attributes,
+              int threads) {
     try {
-        Imf::Header header(width, height);
-        header.compression() = Imf::ZIP_COMPRESSION;
+        Imf::setGlobalThreadCount(threads);
+        Imf::Header header(frame.width, frame.height);
+        header.compression() = compression();
+        for (const auto& [name, value] : attributes)
+            header.insert(name, Imf::StringAttribute(value));
+        // The slices read the frame's interleaved values in place; OpenEXR converts the floats
+        // of a half channel as it writes them.
+        const std::size_t pixelStride = sizeof(float) * frame.channels.size();
+        const auto* values = reinterpret_cast<const char*>(frame.values.data());
         Imf::FrameBuffer buffer;
-        for (const ImageChannel& channel : channels) {
-            header.channels().insert(channel.name, Imf::Channel(Imf::FLOAT));
+        for (const OutputChannel& channel : channels) {
+            const std::string& name = frame.channels[channel.index].name;
+            header.channels().insert(name, Imf::Channel(channel.half ? Imf::HALF : Imf::FLOAT));
             buffer.insert(
-                channel.name,
-                Imf::Slice(Imf::FLOAT,
-                           reinterpret_cast<char*>(const_cast<float*>(channel.values.data())),
-                           sizeof(float), sizeof(float) * std::size_t(width)));
+                name,
+                Imf::Slice(Imf::FLOAT, const_cast<char*>(values) + sizeof(float) * channel.index,
+                           pixelStride, pixelStride * std::size_t(frame.width)));
         }
-        Imf::OutputFile file(path.c_str(), header);
+        Imf::OutputFile file(path.c_str(), header, threads);
         file.setFrameBuffer(buffer);
-        file.writePixels(height);
+        file.writePixels(frame.height);
     } catch (const std::exception& e) {
         throw std::runtime_error("cannot write the EXR image '" + path + "': " + e.what());
     }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -131,4 +132,23 @@ std::vector<std::string_view> splitOn(std::string_view text, char separator) {
         if (at == std::string_view::npos) return parts;
         start = at + 1;
     }
+}
+
+std::string parameterValueText(FieldType type, const void* source) {
+    const auto* bytes = static_cast<const char*>(source);
+    if (type == FieldType::kBoolean || type == FieldType::kInteger) {
+        int32_t v;
+        std::memcpy(&v, bytes, sizeof v);
+        return std::to_string(v);
+    }
+    std::string text;
+    for (int c = 0; c < componentCount(type); ++c) {
+        float v;
+        std::memcpy(&v, bytes + 4 * c, sizeof v);
+        char number[32];
+        std::snprintf(number, sizeof number, "%.9g", double(v));  // enough to read back exactly
+        if (c) text += ',';
+        text += number;
+    }
+    return text;
 }

@@ -1,0 +1,214 @@
+#include "mesh_file.h"
+
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <assimp/DefaultLogger.hpp>
+#include <assimp/Importer.hpp>
+#include <assimp/LogStream.hpp>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+constexpr Color kDefaultColor{0.8f, 0.8f, 0.8f, 1.0f};
+
+// assimp reports some damage only in its log and reads on (a glTF face whose indices are out of
+// range is dropped with a warning, an OFF header that claims too many faces is an error message
+// and a shorter mesh): such a model is not the one the file describes, so those messages refuse
+// it.
+class DamageLog : public Assimp::LogStream {
+   public:
+    void write(const char* message) override {
+        std::string text = message;
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        const bool error = text.rfind("Error", 0) == 0;
+        const bool dropped = text.find("out-of-range") != std::string::npos ||
+                             text.find("out of range") != std::string::npos;
+        if ((error || dropped) && first.empty()) {
+            const std::size_t colon = text.find(": ");
+            first = colon == std::string::npos ? text : text.substr(colon + 2);
+        }
+    }
+    std::string first;  // the first such message, without its severity and thread
+};
+
+// Installs the log for one import and removes it again, whatever happens.
+class ImportLog {
+   public:
+    ImportLog() {
+        Assimp::DefaultLogger::create("", Assimp::Logger::NORMAL, 0);
+        Assimp::DefaultLogger::get()->attachStream(&log_,
+                                                   Assimp::Logger::Warn | Assimp::Logger::Err);
+    }
+    ~ImportLog() {
+        Assimp::DefaultLogger::get()->detachStream(&log_,
+                                                   Assimp::Logger::Warn | Assimp::Logger::Err);
+        Assimp::DefaultLogger::kill();
+    }
+    ImportLog(const ImportLog&) = delete;
+    ImportLog& operator=(const ImportLog&) = delete;
+    const std::string& damage() const { return log_.first; }
+
+   private:
+    DamageLog log_;
+};
+
+Affine toAffine(const aiMatrix4x4& m) {
+    Affine a;
+    const ai_real rows[3][4] = {
+        {m.a1, m.a2, m.a3, m.a4}, {m.b1, m.b2, m.b3, m.b4}, {m.c1, m.c2, m.c3, m.c4}};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) a.m[r][c] = double(rows[r][c]);
+    }
+    a.t = {double(m.a4), double(m.b4), double(m.c4)};
+    return a;
+}
+
+bool isAffine(const aiMatrix4x4& m) {
+    return m.d1 == 0 && m.d2 == 0 && m.d3 == 0 && m.d4 == 1;
+}
+
+Color diffuseColor(const aiScene& scene, const aiMesh& mesh) {
+    if (mesh.mMaterialIndex >= scene.mNumMaterials) return kDefaultColor;
+    aiColor4D c;
+    if (scene.mMaterials[mesh.mMaterialIndex]->Get(AI_MATKEY_COLOR_DIFFUSE, c) != AI_SUCCESS) {
+        return kDefaultColor;
+    }
+    if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b)) return kDefaultColor;
+    return Color{float(c.r), float(c.g), float(c.b), 1.0f};
+}
+
+class Loader {
+   public:
+    Loader(const std::string& path, const aiScene& scene) : path_(path), scene_(scene) {}
+
+    std::vector<SceneObject> objects() {
+        place(*scene_.mRootNode, aiMatrix4x4(), 0);
+        if (objects_.empty()) throw fail("it holds no triangles");
+        return std::move(objects_);
+    }
+
+   private:
+    MeshFileError fail(const std::string& why) const {
+        return MeshFileError("cannot use the mesh file '" + path_ + "': " + why);
+    }
+
+    void place(const aiNode& node, aiMatrix4x4 parentToWorld, int depth) {
+        // assimp refuses cyclic node graphs; the depth limit keeps a pathological one finite.
+        if (depth > 256) throw fail("its nodes are nested more than 256 deep");
+        const aiMatrix4x4 nodeToWorld = parentToWorld * node.mTransformation;
+        for (unsigned i = 0; i < node.mNumMeshes; ++i) {
+            if (node.mMeshes[i] >= scene_.mNumMeshes) {
+                throw fail("node '" + std::string(node.mName.C_Str()) +
+                           "' refers to a mesh the file does not have");
+            }
+            const aiMesh& mesh = *scene_.mMeshes[node.mMeshes[i]];
+            if (!(mesh.mPrimitiveTypes & aiPrimitiveType_TRIANGLE)) continue;  // points, lines
+            add(node, mesh, nodeToWorld);
+        }
+        for (unsigned c = 0; c < node.mNumChildren; ++c) {
+            place(*node.mChildren[c], nodeToWorld, depth + 1);
+        }
+    }
+
+    void add(const aiNode& node, const aiMesh& mesh, const aiMatrix4x4& meshToWorld) {
+        const std::string name = mesh.mName.length ? mesh.mName.C_Str() : node.mName.C_Str();
+        const auto meshFail = [&](const std::string& why) {
+            return fail("mesh '" + name + "' " + why);
+        };
+        if (!isAffine(meshToWorld)) throw meshFail("is placed by a projective transform");
+        const Affine objectToWorld = toAffine(meshToWorld);
+        if (!isFinite(objectToWorld.t) || !std::isfinite(objectToWorld.determinant())) {
+            throw meshFail("is placed by a transform that is not finite");
+        }
+        if (objectToWorld.determinant() == 0.0) {
+            throw meshFail("is placed by a transform that flattens it");
+        }
+
+        TriangleMesh out;
+        out.positions.reserve(mesh.mNumVertices);
+        for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+            const aiVector3D& p = mesh.mVertices[v];
+            const Vec3 point{double(p.x), double(p.y), double(p.z)};
+            if (!isFinite(point)) throw meshFail("has a vertex that is not a finite point");
+            out.positions.push_back(point);
+        }
+        if (mesh.HasNormals()) {
+            out.normals.reserve(mesh.mNumVertices);
+            for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+                const aiVector3D& n = mesh.mNormals[v];
+                // A broken normal shades with the triangle's own: the ray tracer falls back to it
+                // for a zero one.
+                const Vec3 normal{double(n.x), double(n.y), double(n.z)};
+                out.normals.push_back(isFinite(normal) ? normalized(normal) : Vec3{});
+            }
+        }
+        if (mesh.HasTextureCoords(0)) {
+            out.uvs.reserve(mesh.mNumVertices);
+            for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+                const aiVector3D& t = mesh.mTextureCoords[0][v];
+                out.uvs.push_back({double(t.x), double(t.y)});
+            }
+        }
+        out.triangles.reserve(mesh.mNumFaces);
+        for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+            const aiFace& face = mesh.mFaces[f];
+            if (face.mNumIndices != 3) continue;  // a point or a line beside the triangles
+            std::array<uint32_t, 3> triangle{};
+            for (int k = 0; k < 3; ++k) {
+                if (face.mIndices[k] >= mesh.mNumVertices) {
+                    throw meshFail("has a face that refers to a vertex it does not have");
+                }
+                triangle[std::size_t(k)] = face.mIndices[k];
+            }
+            out.triangles.push_back(triangle);
+        }
+        if (out.triangles.empty()) return;
+        objects_.push_back({name, objectToWorld, diffuseColor(scene_, mesh), std::move(out)});
+    }
+
+    const std::string& path_;
+    const aiScene& scene_;
+    std::vector<SceneObject> objects_;
+};
+
+}  // namespace
+
+std::vector<SceneObject> loadMeshFile(const std::string& path) {
+    const auto fail = [&](const std::string& why) {
+        return MeshFileError("cannot use the mesh file '" + path + "': " + why);
+    };
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) throw fail("no such file");
+    if (std::filesystem::is_directory(path, error)) throw fail("it is a folder");
+    if (!std::ifstream(path, std::ios::binary)) throw fail("it cannot be opened for reading");
+
+    Assimp::Importer importer;
+    // Points and lines are left out: only triangles are rendered.
+    importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
+                                aiPrimitiveType_POINT | aiPrimitiveType_LINE);
+    const aiScene* scene = nullptr;
+    std::string damage;
+    {
+        ImportLog log;
+        scene =
+            importer.ReadFile(path, aiProcess_Triangulate | aiProcess_GenSmoothNormals |
+                                        aiProcess_SortByPType | aiProcess_ValidateDataStructure);
+        damage = log.damage();
+    }
+    if (scene == nullptr) {
+        const std::string why = importer.GetErrorString();
+        if (why.find("No meshes remaining") != std::string::npos ||
+            why.find("contains no faces") != std::string::npos) {
+            throw fail("it holds no triangles");
+        }
+        throw fail(why.empty() ? "assimp cannot read it" : why);
+    }
+    if (!damage.empty()) throw fail(damage);
+    if (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) throw fail("assimp read it only in part");
+    if (scene->mRootNode == nullptr) throw fail("it places no mesh");
+    return Loader(path, *scene).objects();
+}
