@@ -7,6 +7,7 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kFill = 0.9;
 
 double radians(double degrees) {
     return degrees * kPi / 180.0;
@@ -24,8 +25,9 @@ CameraView framingView(const BoundingSphere& model, const Vec3& target, double v
                        double aspect) {
     const double halfVertical = radians(verticalFovDegrees) * 0.5;
     const double halfHorizontal = std::atan(std::tan(halfVertical) * aspect);
-    // A sphere of radius r fits into a cone of half-angle a seen from r / sin(a) away.
-    const double fit = model.radius / std::sin(std::min(halfVertical, halfHorizontal));
+    // A sphere of radius r fills a cone of half-angle a seen from r / sin(a) away; it is fitted
+    // into nine tenths of the angle, so that a margin is left round the model.
+    const double fit = model.radius / std::sin(kFill * std::min(halfVertical, halfHorizontal));
     const double distance = fit + length(target - model.centre);
     return {target + threeQuarterDirection() * distance, target, verticalFovDegrees};
 }

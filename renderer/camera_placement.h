@@ -30,8 +30,8 @@ struct BoundingSphere {
 
 // The default view of a model: from the front (+z) and above, turned a third of a right angle
 // towards +x, at the distance from `target` at which the whole bounding sphere fits into the
-// frame of the given vertical field of view and width / height, when the target is the sphere's
-// centre.
+// frame of the given vertical field of view and width / height, with a margin, when the target is
+// the sphere's centre.
 CameraView framingView(const BoundingSphere& model, const Vec3& target, double verticalFovDegrees,
                        double aspect);
 

@@ -99,6 +99,9 @@ void declareOptions(CLI::App& app, Options& o, RawOptions& raw) {
         "geometric results come out in world space; backDistance is then the thickness along\n"
         "the inward normal. Exit code 2: a malformed command line; 1: input that cannot be used.");
     app.get_formatter()->column_width(26);
+    // An option given again overrides the earlier value, so that a script's defaults can be
+    // followed by the user's own arguments.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.get_formatter()->label("OPTIONS", "options");
     app.set_help_flag("-h,--help", "this text");
     app.add_option("--plugin", o.plugin,

@@ -7,25 +7,15 @@
 #include <ImfStringAttribute.h>
 #include <ImfThreading.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 
 namespace {
 
-Imf::Compression compression() {
-    const char* name = std::getenv("VANTREL_EXR_COMPRESSION");
-    if (!name) return Imf::ZIP_COMPRESSION;
-    if (!std::strcmp(name, "none")) return Imf::NO_COMPRESSION;
-    if (!std::strcmp(name, "rle")) return Imf::RLE_COMPRESSION;
-    if (!std::strcmp(name, "zips")) return Imf::ZIPS_COMPRESSION;
-    if (!std::strcmp(name, "zip")) return Imf::ZIP_COMPRESSION;
-    if (!std::strcmp(name, "piz")) return Imf::PIZ_COMPRESSION;
-    if (!std::strcmp(name, "pxr24")) return Imf::PXR24_COMPRESSION;
-    if (!std::strcmp(name, "b44")) return Imf::B44_COMPRESSION;
-    if (!std::strcmp(name, "dwaa")) return Imf::DWAA_COMPRESSION;
-    return Imf::ZIP_COMPRESSION;
-}
+// Run-length coding: lossless, and on a frame's channels (long runs of zeros where nothing was
+// hit, of equal values across flat surfaces) a quarter of the raw size, written in about half the
+// time the built-in scene takes to render at one sample per pixel. ZIP, ZIPS and PIZ make files
+// half as large again but take longer to write than the frame takes to render (bench/README.md).
+constexpr Imf::Compression kCompression = Imf::RLE_COMPRESSION;
 
 }  // namespace
 
@@ -35,7 +25,7 @@ void writeExr(const std::string& path, const Frame& frame,
     try {
         Imf::setGlobalThreadCount(threads);
         Imf::Header header(frame.width, frame.height);
-        header.compression() = compression();
+        header.compression() = kCompression;
         for (const auto& [name, value] : attributes)
             header.insert(name, Imf::StringAttribute(value));
         // The slices read the frame's interleaved values in place; OpenEXR converts the floats

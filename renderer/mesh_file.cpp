@@ -15,19 +15,22 @@ namespace {
 
 constexpr Color kDefaultColor{0.8f, 0.8f, 0.8f, 1.0f};
 
-// assimp reports some damage only in its log and reads on (a glTF face whose indices are out of
-// range is dropped with a warning, an OFF header that claims too many faces is an error message
-// and a shorter mesh): such a model is not the one the file describes, so those messages refuse
-// it.
+// assimp reports some damage only in its log and reads on: a glTF face whose indices are out of
+// range is dropped with a warning, an OFF header that claims more faces than there are is an
+// error message and a shorter mesh. Such a model is not the one the file describes, so these
+// messages refuse it. Other error messages stay harmless (an OBJ without a named object, a
+// material that is missing and falls back to the default colour).
 class DamageLog : public Assimp::LogStream {
    public:
     void write(const char* message) override {
+        static constexpr const char* kDamage[] = {"out of range", "out-of-range", "is incorrect",
+                                                  "aren't allowed"};
         std::string text = message;
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-        const bool error = text.rfind("Error", 0) == 0;
-        const bool dropped = text.find("out-of-range") != std::string::npos ||
-                             text.find("out of range") != std::string::npos;
-        if ((error || dropped) && first.empty()) {
+        bool damage = false;
+        for (const char* marker : kDamage)
+            damage = damage || text.find(marker) != std::string::npos;
+        if (damage && first.empty()) {
             const std::size_t colon = text.find(": ");
             first = colon == std::string::npos ? text : text.substr(colon + 2);
         }
