@@ -2,11 +2,15 @@
 
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <assimp/DefaultLogger.hpp>
 #include <assimp/Importer.hpp>
 #include <assimp/LogStream.hpp>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -57,6 +61,41 @@ class ImportLog {
 
    private:
     DamageLog log_;
+};
+
+// Some readers believe the counts a file's header claims and allocate for them: an OFF file of a
+// few hundred bytes that claims 353 billion faces makes assimp take 16 GB before it finds out,
+// and a smaller machine would end the run in its out-of-memory killer. While a file is read, the
+// process may therefore take only a budget of address space beyond what it has: an allocation
+// past it fails at once, assimp reports it, and the file is refused.
+class ImportMemoryLimit {
+   public:
+    explicit ImportMemoryLimit(std::uintmax_t fileBytes)
+        : budget_(std::max<std::uintmax_t>(kLeastBudget, fileBytes * kBytesPerFileByte)) {
+        if (getrlimit(RLIMIT_AS, &saved_) != 0) return;
+        std::ifstream statm("/proc/self/statm");
+        std::uintmax_t pages = 0;
+        if (!(statm >> pages)) return;
+        const std::uintmax_t limit = pages * std::uintmax_t(sysconf(_SC_PAGE_SIZE)) + budget_;
+        if (saved_.rlim_cur != RLIM_INFINITY && saved_.rlim_cur <= limit) return;
+        rlimit tighter = saved_;
+        tighter.rlim_cur = rlim_t(limit);
+        active_ = setrlimit(RLIMIT_AS, &tighter) == 0;
+    }
+    ~ImportMemoryLimit() {
+        if (active_) setrlimit(RLIMIT_AS, &saved_);
+    }
+    ImportMemoryLimit(const ImportMemoryLimit&) = delete;
+    ImportMemoryLimit& operator=(const ImportMemoryLimit&) = delete;
+    std::uintmax_t budget() const { return budget_; }
+
+   private:
+    // Room for what real models of the size take: text expands, compressed files more so.
+    static constexpr std::uintmax_t kLeastBudget = std::uintmax_t(2) << 30;
+    static constexpr std::uintmax_t kBytesPerFileByte = 64;
+    std::uintmax_t budget_;
+    rlimit saved_{};
+    bool active_ = false;
 };
 
 Affine toAffine(const aiMatrix4x4& m) {
@@ -189,14 +228,18 @@ std::vector<SceneObject> loadMeshFile(const std::string& path) {
     if (std::filesystem::is_directory(path, error)) throw fail("it is a folder");
     if (!std::ifstream(path, std::ios::binary)) throw fail("it cannot be opened for reading");
 
+    const std::uintmax_t fileBytes = std::filesystem::file_size(path, error);
     Assimp::Importer importer;
     // Points and lines are left out: only triangles are rendered.
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
                                 aiPrimitiveType_POINT | aiPrimitiveType_LINE);
     const aiScene* scene = nullptr;
     std::string damage;
+    std::uintmax_t budget = 0;
     {
         ImportLog log;
+        const ImportMemoryLimit limit(error ? 0 : fileBytes);
+        budget = limit.budget();
         scene =
             importer.ReadFile(path, aiProcess_Triangulate | aiProcess_GenSmoothNormals |
                                         aiProcess_SortByPType | aiProcess_ValidateDataStructure);
@@ -207,6 +250,10 @@ std::vector<SceneObject> loadMeshFile(const std::string& path) {
         if (why.find("No meshes remaining") != std::string::npos ||
             why.find("contains no faces") != std::string::npos) {
             throw fail("it holds no triangles");
+        }
+        if (why.find("bad_alloc") != std::string::npos) {
+            throw fail("reading it would take more than the " + std::to_string(budget >> 20) +
+                       " MB of memory a file of its size may take: it claims more than it holds");
         }
         throw fail(why.empty() ? "assimp cannot read it" : why);
     }
