@@ -1,11 +1,10 @@
 #include "write_probe_result.h"
 
 #include "eval_parameter.h"
+#include "host_function_lookup.h"
 #include "vector_math.h"
 
 namespace {
-
-using SpaceTransform = int32_t (*)(RenderState*, Vector*, const Vector*);
 
 // What the switches of this stage say, read in their fixed order before any of it is used. The
 // cutoffs are read, and used, only under useCutoff, the ranges only under normalisation or
@@ -40,17 +39,20 @@ struct Geometry {
     Vector point, vector, normal, derivU, derivV;
 };
 
-struct Transforms {
-    SpaceTransform point, vector, normal;
-};
+using Transforms = ByTransformKind<HostTransformFn>;
 
-// 1 object, 2 world, 3 camera, 5 light; every other value is the internal space: no transforms.
+// The transforms of the space outputSpace names, from the host function list; any other value is
+// the internal space: no transforms.
 inline bool transformsFor(int32_t outputSpace, Transforms& t) {
     switch (outputSpace) {
-        case 1: t = {mi_point_to_object, mi_vector_to_object, mi_normal_to_object}; return true;
-        case 2: t = {mi_point_to_world, mi_vector_to_world, mi_normal_to_world}; return true;
-        case 3: t = {mi_point_to_camera, mi_vector_to_camera, mi_normal_to_camera}; return true;
-        case 5: t = {mi_point_to_light, mi_vector_to_light, mi_normal_to_light}; return true;
+#define VANTREL_SPACE_CASE(space, value)                                       \
+    case outputSpace##space: {                                                 \
+        constexpr Transforms kTransforms = transformsInto(outputSpace##space); \
+        t = kTransforms;                                                       \
+        return true;                                                           \
+    }
+        VANTREL_OUTPUT_SPACES(VANTREL_SPACE_CASE)
+#undef VANTREL_SPACE_CASE
         default: return false;
     }
 }

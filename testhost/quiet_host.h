@@ -6,9 +6,10 @@
 // mi_query, mi_scene_create) with 0, for the binding layer's allocation test.
 #pragma once
 
+#include "vantrel_export.h"
 #include "vantrel_host.h"
 
-#define QUIETHOST_API __attribute__((visibility("default")))
+#define QUIETHOST_API VANTREL_EXPORT
 
 namespace quiethost {
 

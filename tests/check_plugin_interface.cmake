@@ -1,19 +1,16 @@
 # Reads the built plug-in with the target's own binary tools and checks what a host relies on:
 #  - it exports the four shader entry points, plus miSetModuleHandle with the binding layer, and
 #    nothing else;
-#  - bound by the loader, the 16 host functions it calls are undefined references and no other
-#    host function is; with the binding layer none is left undefined;
+#  - bound by the loader, the host functions it calls (host/shader_host_functions.h) are undefined
+#    references and no other host function is; with the binding layer none is left undefined;
 #  - a Windows DLL imports only from KERNEL32.dll and msvcrt.dll and has no entry point, so no
 #    code of its own runs at load, at unload or when threads start and end;
 #  - the object format is the target's (FORMAT, when given), which also fixes the byte order.
 # Usage: cmake -DPLUGIN=file -DNM=nm -DOBJDUMP=objdump -DBINDING=ON|OFF -DWINDOWS=ON|OFF
 #              [-DFORMAT=elf32-powerpc] -P check_plugin_interface.cmake
 
-set(host_functions
-    mi_phen_eval mi_trace_reflection mi_point_from_camera mi_normal_from_camera
-    mi_point_to_object mi_point_to_world mi_point_to_camera mi_point_to_light
-    mi_vector_to_object mi_vector_to_world mi_vector_to_camera mi_vector_to_light
-    mi_normal_to_object mi_normal_to_world mi_normal_to_camera mi_normal_to_light)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/ShaderHostFunctions.cmake)
+vantrel_shader_host_functions(host_functions)
 set(expected_exports vantrel vantrel_exit vantrel_init vantrel_version)
 if(BINDING)
   list(APPEND expected_exports miSetModuleHandle)
