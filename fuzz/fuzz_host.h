@@ -32,7 +32,7 @@
 namespace fuzzhost {
 
 // The host functions, as the shader's host function list names them.
-using Call = HostFunction;
+using Call = ShaderHostFunction;
 inline const char* nameOf(Call call) {
     return hostFunctionName(call);
 }

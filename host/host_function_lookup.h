@@ -7,7 +7,7 @@
 #include "vantrel_host.h"
 
 // Every host function the shader calls, in the list's order.
-enum class HostFunction : uint8_t {
+enum class ShaderHostFunction : uint8_t {
 #define VANTREL_ENUMERATE_CALL(name, result, parameters) name,
 #define VANTREL_ENUMERATE_TRANSFORM(name, kind, direction, space) name,
     VANTREL_HOST_FUNCTIONS(VANTREL_ENUMERATE_CALL, VANTREL_ENUMERATE_TRANSFORM)
@@ -23,7 +23,7 @@ constexpr int kHostTransformCount = 0 VANTREL_HOST_FUNCTIONS(VANTREL_NONE_MORE, 
 #undef VANTREL_ONE_MORE
 #undef VANTREL_NONE_MORE
 
-constexpr const char* hostFunctionName(HostFunction function) {
+constexpr const char* hostFunctionName(ShaderHostFunction function) {
     constexpr const char* kNames[] = {
 #define VANTREL_NAME_CALL(name, result, parameters) #name,
 #define VANTREL_NAME_TRANSFORM(name, kind, direction, space) #name,
@@ -59,12 +59,12 @@ constexpr ByTransformKind<HostTransformFn> transformsInto(int32_t outputSpace) {
     return picked;
 }
 
-// The same, as the functions' places in the list; HostFunction(0) (no transform) for internal
+// The same, as the functions' places in the list; ShaderHostFunction(0) (no transform) for internal
 // space.
-constexpr ByTransformKind<HostFunction> transformFunctionsInto(int32_t outputSpace) {
-    ByTransformKind<HostFunction> picked{};
+constexpr ByTransformKind<ShaderHostFunction> transformFunctionsInto(int32_t outputSpace) {
+    ByTransformKind<ShaderHostFunction> picked{};
 #define VANTREL_PICK_ENUMERATOR(name, kind, direction, space) \
-    VANTREL_PICK_TRANSFORM_##direction(picked, outputSpace, HostFunction::name, kind, space)
+    VANTREL_PICK_TRANSFORM_##direction(picked, outputSpace, ShaderHostFunction::name, kind, space)
     VANTREL_HOST_FUNCTIONS(VANTREL_SKIP_CALL, VANTREL_PICK_ENUMERATOR)
 #undef VANTREL_PICK_ENUMERATOR
     return picked;
@@ -80,16 +80,16 @@ constexpr bool isNamedOutputSpace(int32_t outputSpace) {
 }
 
 // Whether `function` transforms a point into an output space.
-constexpr bool isPointIntoOutputSpace(HostFunction function) {
+constexpr bool isPointIntoOutputSpace(ShaderHostFunction function) {
 #define VANTREL_IS_POINT_point true
 #define VANTREL_IS_POINT_vector false
 #define VANTREL_IS_POINT_normal false
 #define VANTREL_IS_INTO_to true
 #define VANTREL_IS_INTO_from false
 #define VANTREL_TEST_CALL(name, result, parameters) \
-    if (function == HostFunction::name) return false;
+    if (function == ShaderHostFunction::name) return false;
 #define VANTREL_TEST_TRANSFORM(name, kind, direction, space) \
-    if (function == HostFunction::name)                      \
+    if (function == ShaderHostFunction::name)                \
         return VANTREL_IS_POINT_##kind && VANTREL_IS_INTO_##direction;
     VANTREL_HOST_FUNCTIONS(VANTREL_TEST_CALL, VANTREL_TEST_TRANSFORM)
 #undef VANTREL_TEST_CALL
@@ -103,12 +103,12 @@ constexpr bool isPointIntoOutputSpace(HostFunction function) {
 }
 
 // The place of a transform among the list's TRANSFORM entries, counted from 0; -1 for a CALL.
-constexpr int transformIndex(HostFunction function) {
+constexpr int transformIndex(ShaderHostFunction function) {
     int index = 0;
 #define VANTREL_COUNT_CALL(name, result, parameters) \
-    if (function == HostFunction::name) return -1;
+    if (function == ShaderHostFunction::name) return -1;
 #define VANTREL_COUNT_TRANSFORM(name, kind, direction, space) \
-    if (function == HostFunction::name) return index;         \
+    if (function == ShaderHostFunction::name) return index;   \
     ++index;
     VANTREL_HOST_FUNCTIONS(VANTREL_COUNT_CALL, VANTREL_COUNT_TRANSFORM)
 #undef VANTREL_COUNT_CALL

@@ -67,7 +67,7 @@ Vector transform(const std::string& function, const Vector& in) {
     // scale and the offset (a name that is none of them gets the place after the last).
     int index = kHostTransformCount;
     for (int i = 0; i < kHostFunctionCount; ++i) {
-        const auto f = static_cast<HostFunction>(i);
+        const auto f = static_cast<ShaderHostFunction>(i);
         if (function == hostFunctionName(f) && transformIndex(f) >= 0) index = transformIndex(f);
     }
     const float k = float(index + 1);

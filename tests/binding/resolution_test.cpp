@@ -138,7 +138,7 @@ TEST_F(BindingTest, LaterCallsGoThroughTheEntryWithoutLookingUpAgain) {
             if (f == HostFunction::mi_info) {
                 callMessage(f, address, "once");
             } else {
-                callWithWords<Word>(address, distinctArguments(7));
+                callWithWordsForBits(f, address, distinctArguments(7));
             }
             return onlyRecordedCall().module;
         };
