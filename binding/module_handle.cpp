@@ -1,8 +1,8 @@
 // miSetModuleHandle: the host hands over the module that exports its functions.
 #include <cstdint>
 
-#include "vantrel_export.h"
 #include "host_function_slots.h"
+#include "vantrel_export.h"
 
 // Takes any handle as it is (null too), looks nothing up and reports nothing. Every entry is
 // emptied, so each host function is looked up again, in this module, on its next call. The host

@@ -15,7 +15,7 @@
 //                        point; 12 normal; 1 inverted-normal flag; 1 byte derivative list (null
 //                        with the next byte as its count, empty, one, two or three entries of 12
 //                        bytes each, or two entries with a negative count)
-//   the 14 transforms    1 control byte: 0 writes nothing, 1 the input unchanged, 2 the next 12
+//   the transforms       1 control byte: 0 writes nothing, 1 the input unchanged, 2 the next 12
 //                        bytes (NaN and infinite components included)
 // Every answer, child state and derivative list is an allocation of exactly its own size that
 // lives until the call ends.

@@ -18,8 +18,10 @@ enum class ShaderHostFunction : uint8_t {
 #define VANTREL_ONE_MORE(...) +1
 #define VANTREL_NONE_MORE(...)
 // How many host functions the list has, and how many of them are transforms.
-constexpr int kHostFunctionCount = 0 VANTREL_HOST_FUNCTIONS(VANTREL_ONE_MORE, VANTREL_ONE_MORE);
-constexpr int kHostTransformCount = 0 VANTREL_HOST_FUNCTIONS(VANTREL_NONE_MORE, VANTREL_ONE_MORE);
+constexpr int kShaderHostFunctionCount =
+    0 VANTREL_HOST_FUNCTIONS(VANTREL_ONE_MORE, VANTREL_ONE_MORE);
+constexpr int kShaderHostTransformCount =
+    0 VANTREL_HOST_FUNCTIONS(VANTREL_NONE_MORE, VANTREL_ONE_MORE);
 #undef VANTREL_ONE_MORE
 #undef VANTREL_NONE_MORE
 

@@ -65,8 +65,8 @@ void connectValue(std::size_t offset, const void* value, std::size_t size) {
 Vector transform(const std::string& function, const Vector& in) {
     // Distinct per function: the place of the transform among the list's transforms picks the
     // scale and the offset (a name that is none of them gets the place after the last).
-    int index = kHostTransformCount;
-    for (int i = 0; i < kHostFunctionCount; ++i) {
+    int index = kShaderHostTransformCount;
+    for (int i = 0; i < kShaderHostFunctionCount; ++i) {
         const auto f = static_cast<ShaderHostFunction>(i);
         if (function == hostFunctionName(f) && transformIndex(f) >= 0) index = transformIndex(f);
     }

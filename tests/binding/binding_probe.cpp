@@ -5,7 +5,6 @@
 #include "host_function_slots.h"
 #include "vantrel_export.h"
 
-
 extern "C" {
 
 VANTREL_EXPORT const ForwarderAddress* vantrelProbeForwarders() {
