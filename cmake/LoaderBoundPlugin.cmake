@@ -7,8 +7,8 @@
 # Builds under a sanitizer or the fuzzer keep their runtime's start-up code and libraries: their
 # instrumentation calls into them.
 function(vantrel_loader_bound_plugin target)
-  if(VANTREL_HOST_BINDING OR WIN32 OR APPLE)
-    message(FATAL_ERROR "vantrel_loader_bound_plugin: ELF targets without the binding layer only")
+  if(WIN32 OR APPLE)
+    message(FATAL_ERROR "vantrel_loader_bound_plugin: ELF targets only")
   endif()
   if(VANTREL_SANITIZERS OR VANTREL_BUILD_FUZZER)
     return()
