@@ -10,6 +10,7 @@
 #include "frame_channels.h"
 #include "obj_mesh.h"
 #include "parameter_values.h"
+#include "plugin_location.h"
 #include "png_preview.h"
 #include "render_states.h"
 #include "shader_plugin.h"
@@ -33,7 +34,7 @@ constexpr SceneSetting kSceneSettings[] = {
 constexpr Color kMeshColor{0.8f, 0.8f, 0.8f, 1.0f};
 
 std::string pluginPath(const Options& options) {
-    return options.plugin.empty() ? std::string(VANTREL_DEFAULT_PLUGIN) : options.plugin;
+    return options.plugin.empty() ? defaultPluginPath() : options.plugin;
 }
 
 std::string declarationPath(const Options& options) {

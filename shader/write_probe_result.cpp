@@ -34,29 +34,6 @@ struct Shaping {
     int32_t outputSpace;
 };
 
-// The five geometric outputs, in the order the host sees their transforms.
-struct Geometry {
-    Vector point, vector, normal, derivU, derivV;
-};
-
-using Transforms = ByTransformKind<HostTransformFn>;
-
-// The transforms of the space outputSpace names, from the host function list; any other value is
-// the internal space: no transforms.
-inline bool transformsFor(int32_t outputSpace, Transforms& t) {
-    switch (outputSpace) {
-#define VANTREL_SPACE_CASE(space, value)                                       \
-    case outputSpace##space: {                                                 \
-        constexpr Transforms kTransforms = transformsInto(outputSpace##space); \
-        t = kTransforms;                                                       \
-        return true;                                                           \
-    }
-        VANTREL_OUTPUT_SPACES(VANTREL_SPACE_CASE)
-#undef VANTREL_SPACE_CASE
-        default: return false;
-    }
-}
-
 constexpr Vector kZeroVector{0.0f, 0.0f, 0.0f};
 
 struct Distances {
@@ -76,6 +53,29 @@ inline void writeResult(ProbeResult* result, const Color& color, const Distances
     result->hitNormal = unit(normal);
     result->hitDerivU = unit(derivU);
     result->hitDerivV = unit(derivV);
+}
+
+// The five geometric outputs in one of the output spaces, in the order the host sees their
+// transforms. The host functions are template arguments, so they are called directly, never
+// through an address held in data: a loader that binds the plug-in's references lazily then binds
+// each one on its first call, and a host may leave out the transforms of a space nobody asks for.
+template <auto toPoint, auto toVector, auto toNormal>
+inline void writeTransformed(ProbeResult* result, RenderState* state, const ProbeHit& hit,
+                             const Vector& hitVector, const Distances& distances) {
+    // Zero: what a transform that writes nothing leaves. One vector at a time: a clear of all five
+    // at once is a call to memset on some targets, and the plug-in bound by the loader links no
+    // C library to provide one.
+    Vector point = kZeroVector;
+    Vector vector = kZeroVector;
+    Vector normal = kZeroVector;
+    Vector derivU = kZeroVector;
+    Vector derivV = kZeroVector;
+    toPoint(state, &point, &hit.position);
+    toVector(state, &vector, &hitVector);
+    toNormal(state, &normal, &hit.surfaceNormal);
+    toVector(state, &derivU, &hit.derivU);
+    toVector(state, &derivV, &hit.derivV);
+    writeResult(result, hit.rayColor, distances, point, vector, normal, derivU, derivV);
 }
 
 }  // namespace
@@ -112,18 +112,21 @@ void writeProbeResult(ProbeResult* result, RenderState* state, const ProbeParame
     const Distances distances{float(front), float(back), float(signedDistance)};
     const Vector& d = vectorCut ? kZeroVector : hit.toHit;
 
-    if (Transforms t; transformsFor(s.outputSpace, t)) {
-        Geometry g{};  // zero: what a transform that writes nothing leaves
-        t.point(state, &g.point, &hit.position);
-        t.vector(state, &g.vector, &d);
-        t.normal(state, &g.normal, &hit.surfaceNormal);
-        t.vector(state, &g.derivU, &hit.derivU);
-        t.vector(state, &g.derivV, &hit.derivV);
-        writeResult(result, hit.rayColor, distances, g.point, g.vector, g.normal, g.derivU,
-                    g.derivV);
-    } else {
-        writeResult(result, hit.rayColor, distances, hit.position, d, hit.surfaceNormal, hit.derivU,
-                    hit.derivV);
+    // The spaces of the host function list; every other value of outputSpace is the internal
+    // space: no transforms.
+    switch (s.outputSpace) {
+#define VANTREL_SPACE_CASE(space, value)                                                   \
+    case outputSpace##space:                                                               \
+        writeTransformed<transformsInto(outputSpace##space).point,                         \
+                         transformsInto(outputSpace##space).vector,                        \
+                         transformsInto(outputSpace##space).normal>(result, state, hit, d, \
+                                                                    distances);            \
+        break;
+        VANTREL_OUTPUT_SPACES(VANTREL_SPACE_CASE)
+#undef VANTREL_SPACE_CASE
+        default:
+            writeResult(result, hit.rayColor, distances, hit.position, d, hit.surfaceNormal,
+                        hit.derivU, hit.derivV);
     }
     if (frame.offsetApplied) state->primitive = frame.savedPrimitive;
 }
