@@ -2,9 +2,10 @@
 // the binding layer, where mi_point_to_world is the layer's forwarder, and one without it, where
 // mi_point_to_world is an undefined reference that the dynamic loader binds through its own stub.
 // Both also call the host function through a pointer, so that all three ways run the same loop.
+#include "vantrel_export.h"
 #include "vantrel_host.h"
 
-#define BENCH_EXPORT extern "C" __attribute__((visibility("default")))
+#define BENCH_EXPORT extern "C" VANTREL_EXPORT
 
 using SpaceTransform = int32_t (*)(RenderState*, Vector*, const Vector*);
 

@@ -18,13 +18,13 @@ inline ProbeParameters shaderSetting(std::string_view name) {
     if (name == "scene") {
         p.traceBack = 1;
         p.startOffset = -0.001f;
-        p.outputSpace = 2;
+        p.outputSpace = outputSpaceWorld;
         return p;
     }
     p.traceFront = 1;
     if (name == "full") {
         p.traceBack = 1;
-        p.outputSpace = 2;
+        p.outputSpace = outputSpaceWorld;
         p.startOffset = 0.001f;
         p.frontRange = p.backRange = 4.0f;
         p.frontCutoff = p.backCutoff = 8.0f;

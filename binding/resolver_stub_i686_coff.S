@@ -2,10 +2,12 @@
    function that the module lacks returns. */
 
 /* Entered by a jump from a plain forwarder whose entry is empty, with the entry's index pushed
-   above the caller's return address and the arguments above that, all untouched. Saves eax, ecx
-   and edx, realigns the stack to 16 bytes for the C++ resolver (the caller may only have kept 4),
-   then puts the address it got in place of the index and returns into it: the host function starts
-   with the caller's return address on top of the stack, exactly as if it had been called. */
+   above the caller's return address and the arguments above that, all untouched (eax holds the
+   empty entry; ecx and edx, the argument registers of fastcall, thiscall and vectorcall, are the
+   caller's). Saves eax, ecx and edx, realigns the stack to 16 bytes for the C++ resolver (the
+   caller may only have kept 4), then puts the address it got in place of the index and returns
+   into it: the host function starts with the caller's return address on top of the stack, exactly
+   as if it had been called. */
 	.text
 	.p2align 4
 	.globl _vantrelResolvePlainStub

@@ -20,7 +20,7 @@ Vector negated(const Vector& v) {
 std::string describe(const Event& event) {
     std::ostringstream text;
     text << fuzzhost::nameOf(event.call);
-    if (event.call == Call::PhenEval) text << "@" << event.parameterOffset;
+    if (event.call == Call::mi_phen_eval) text << "@" << event.parameterOffset;
     return text.str();
 }
 
@@ -42,8 +42,8 @@ class OrderCheck {
         if (useInputPoint) {
             read<Vector>(offsetof(ProbeParameters, inputNormal), asReceived);
             read<Vector>(offsetof(ProbeParameters, inputPoint), asReceived);
-            call(Call::PointFromCamera, asReceived);
-            call(Call::NormalFromCamera, asReceived);
+            call(Call::mi_point_from_camera, asReceived);
+            call(Call::mi_normal_from_camera, asReceived);
         }
         const float offset = read<float>(offsetof(ProbeParameters, startOffset), asReceived);
         const bool applied = std::fabs(offset) > 0.0f;  // zero of either sign and NaN: not applied
@@ -51,12 +51,13 @@ class OrderCheck {
         const Vector* frontOrigin = &entry_.point;
         const Event* frontTrace = nullptr;
         if (read<int32_t>(offsetof(ProbeParameters, traceFront), {applied, &entry_.point})) {
-            frontTrace = call(Call::TraceReflection, {applied, applied ? nullptr : &entry_.point});
+            frontTrace =
+                call(Call::mi_trace_reflection, {applied, applied ? nullptr : &entry_.point});
             if (frontTrace && applied) frontOrigin = &frontTrace->statePoint;
         }
         if (read<int32_t>(offsetof(ProbeParameters, traceBack), {applied, frontOrigin})) {
             const Event* backTrace =
-                call(Call::TraceReflection, {applied, applied ? nullptr : &entry_.point});
+                call(Call::mi_trace_reflection, {applied, applied ? nullptr : &entry_.point});
             if (frontTrace && backTrace &&
                 !sameBytes(backTrace->direction, negated(frontTrace->direction))) {
                 fail("the back ray is not cast against the front ray's direction");
@@ -77,12 +78,9 @@ class OrderCheck {
             read<float>(offsetof(ProbeParameters, backRange), afterTraces);
         }
         const int32_t space = read<int32_t>(offsetof(ProbeParameters, outputSpace), afterTraces);
-        if (space == 1 || space == 2 || space == 3 || space == 5) {
-            const int index = space == 5 ? 3 : space - 1;  // object, world, camera, light
-            const auto point = static_cast<Call>(static_cast<int>(Call::PointToObject) + index);
-            const auto vector = static_cast<Call>(static_cast<int>(Call::VectorToObject) + index);
-            const auto normal = static_cast<Call>(static_cast<int>(Call::NormalToObject) + index);
-            for (Call c : {point, vector, normal, vector, vector}) call(c, afterTraces);
+        if (isNamedOutputSpace(space)) {
+            const ByTransformKind<Call> t = transformFunctionsInto(space);
+            for (Call c : {t.point, t.vector, t.normal, t.vector, t.vector}) call(c, afterTraces);
         }
 
         if (failure_.empty() && next_ < log_.size()) {
@@ -99,7 +97,7 @@ class OrderCheck {
         T value;
         std::memcpy(&value, scenario_.fieldBytes(offset), sizeof value);
         if (!scenario_.connected(offset)) return value;
-        const Event* event = take(Call::PhenEval, expected, offset);
+        const Event* event = take(Call::mi_phen_eval, expected, offset);
         if (event && !event->answeredNoAddress) std::memcpy(&value, event->answer, sizeof value);
         return value;
     }

@@ -6,8 +6,9 @@
 #include <new>
 
 #include "probe_records.h"
+#include "vantrel_export.h"
 
-#define FUZZHOST_EXPORT __attribute__((visibility("default")))
+#define FUZZHOST_EXPORT VANTREL_EXPORT
 
 namespace fuzzhost {
 namespace {
@@ -150,18 +151,6 @@ int32_t transform(Call call, RenderState* state, Vector* out, const Vector* in) 
 
 }  // namespace
 
-const char* nameOf(Call call) {
-    static const char* const kNames[] = {
-        "mi_phen_eval",          "mi_trace_reflection", "mi_point_from_camera",
-        "mi_normal_from_camera", "mi_point_to_object",  "mi_point_to_world",
-        "mi_point_to_camera",    "mi_point_to_light",   "mi_vector_to_object",
-        "mi_vector_to_world",    "mi_vector_to_camera", "mi_vector_to_light",
-        "mi_normal_to_object",   "mi_normal_to_world",  "mi_normal_to_camera",
-        "mi_normal_to_light",
-    };
-    return kNames[static_cast<int>(call)];
-}
-
 void beginCall(FuzzInput& answers, const ProbeParameters* block, VantrelShaderFn shade) {
     Session& s = session();
     s.answers = &answers;
@@ -191,7 +180,7 @@ extern "C" {
 
 FUZZHOST_EXPORT void* mi_phen_eval(RenderState* state, void* parameter) {
     auto& s = fuzzhost::session();
-    fuzzhost::Event& event = fuzzhost::record(Call::PhenEval, state);
+    fuzzhost::Event& event = fuzzhost::record(Call::mi_phen_eval, state);
     event.parameterOffset =
         static_cast<const char*>(parameter) - reinterpret_cast<const char*>(s.block);
     FuzzInput& answers = *s.answers;
@@ -214,7 +203,7 @@ FUZZHOST_EXPORT void* mi_phen_eval(RenderState* state, void* parameter) {
 FUZZHOST_EXPORT int32_t mi_trace_reflection(Color* result, RenderState* state,
                                             const Vector* direction) {
     auto& s = fuzzhost::session();
-    fuzzhost::Event& event = fuzzhost::record(Call::TraceReflection, state);
+    fuzzhost::Event& event = fuzzhost::record(Call::mi_trace_reflection, state);
     event.direction = *direction;
     FuzzInput& answers = *s.answers;
     const uint8_t control = answers.byte();
@@ -240,24 +229,14 @@ FUZZHOST_EXPORT int32_t mi_trace_reflection(Color* result, RenderState* state,
     return returns;
 }
 
-#define FUZZHOST_TRANSFORM(name, call)                                                \
+// The calls are answered above; every transform answers from the input.
+#define FUZZHOST_CALL(name, result, parameters)
+#define FUZZHOST_TRANSFORM(name, kind, direction, space)                              \
     FUZZHOST_EXPORT int32_t name(RenderState* state, Vector* out, const Vector* in) { \
-        return fuzzhost::transform(Call::call, state, out, in);                       \
+        return fuzzhost::transform(Call::name, state, out, in);                       \
     }
-FUZZHOST_TRANSFORM(mi_point_from_camera, PointFromCamera)
-FUZZHOST_TRANSFORM(mi_normal_from_camera, NormalFromCamera)
-FUZZHOST_TRANSFORM(mi_point_to_object, PointToObject)
-FUZZHOST_TRANSFORM(mi_point_to_world, PointToWorld)
-FUZZHOST_TRANSFORM(mi_point_to_camera, PointToCamera)
-FUZZHOST_TRANSFORM(mi_point_to_light, PointToLight)
-FUZZHOST_TRANSFORM(mi_vector_to_object, VectorToObject)
-FUZZHOST_TRANSFORM(mi_vector_to_world, VectorToWorld)
-FUZZHOST_TRANSFORM(mi_vector_to_camera, VectorToCamera)
-FUZZHOST_TRANSFORM(mi_vector_to_light, VectorToLight)
-FUZZHOST_TRANSFORM(mi_normal_to_object, NormalToObject)
-FUZZHOST_TRANSFORM(mi_normal_to_world, NormalToWorld)
-FUZZHOST_TRANSFORM(mi_normal_to_camera, NormalToCamera)
-FUZZHOST_TRANSFORM(mi_normal_to_light, NormalToLight)
+VANTREL_HOST_FUNCTIONS(FUZZHOST_CALL, FUZZHOST_TRANSFORM)
+#undef FUZZHOST_CALL
 #undef FUZZHOST_TRANSFORM
 
 }  // extern "C"

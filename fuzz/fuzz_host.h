@@ -1,6 +1,6 @@
-// The fuzzer's host: the 16 host functions the shader calls, exported from the fuzzer so that the
-// loaded plug-in binds to them, answering from the fuzz input and logging every call together with
-// the render state as it was at that moment.
+// The fuzzer's host: the host functions the shader calls (host/shader_host_functions.h), exported
+// from the fuzzer so that the loaded plug-in binds to them, answering from the fuzz input and
+// logging every call together with the render state as it was at that moment.
 //
 // Answers, read from the input as the calls come:
 //   mi_phen_eval         1 control byte: low two bits 0 answer no address, otherwise the address of
@@ -15,7 +15,7 @@
 //                        point; 12 normal; 1 inverted-normal flag; 1 byte derivative list (null
 //                        with the next byte as its count, empty, one, two or three entries of 12
 //                        bytes each, or two entries with a negative count)
-//   the 14 transforms    1 control byte: 0 writes nothing, 1 the input unchanged, 2 the next 12
+//   the transforms       1 control byte: 0 writes nothing, 1 the input unchanged, 2 the next 12
 //                        bytes (NaN and infinite components included)
 // Every answer, child state and derivative list is an allocation of exactly its own size that
 // lives until the call ends.
@@ -26,29 +26,16 @@
 #include <vector>
 
 #include "fuzz_input.h"
+#include "host_function_lookup.h"
 #include "vantrel_host.h"
 
 namespace fuzzhost {
 
-enum class Call : uint8_t {
-    PhenEval,
-    TraceReflection,
-    PointFromCamera,
-    NormalFromCamera,
-    PointToObject,
-    PointToWorld,
-    PointToCamera,
-    PointToLight,
-    VectorToObject,
-    VectorToWorld,
-    VectorToCamera,
-    VectorToLight,
-    NormalToObject,
-    NormalToWorld,
-    NormalToCamera,
-    NormalToLight,
-};
-const char* nameOf(Call call);
+// The host functions, as the shader's host function list names them.
+using Call = ShaderHostFunction;
+inline const char* nameOf(Call call) {
+    return hostFunctionName(call);
+}
 
 struct Event {
     Call call;

@@ -13,7 +13,7 @@ bool sameBytes(const T& a, const T& b) {
 }
 
 bool isPointTransform(Call call) {
-    return call >= Call::PointToObject && call <= Call::PointToLight;
+    return isPointIntoOutputSpace(call);
 }
 
 }  // namespace
@@ -23,7 +23,7 @@ std::string checkResultOrigin(const ProbeResult& result, const std::vector<Event
     const Event* pointTransform = nullptr;
     const Event* vectorTransform = nullptr;
     for (std::size_t i = 0; i < log.size(); ++i) {
-        if (log[i].call == Call::TraceReflection && log[i].countsAsHit) hits.push_back(&log[i]);
+        if (log[i].call == Call::mi_trace_reflection && log[i].countsAsHit) hits.push_back(&log[i]);
         if (!pointTransform && isPointTransform(log[i].call)) {
             pointTransform = &log[i];
             if (i + 1 < log.size()) vectorTransform = &log[i + 1];

@@ -37,11 +37,11 @@ bool printLogs = false;  // VANTREL_FUZZ_LOG set: print every call's host log
 void printLog() {
     for (const fuzzhost::Event& event : fuzzhost::events()) {
         std::fprintf(stderr, "  %s", fuzzhost::nameOf(event.call));
-        if (event.call == fuzzhost::Call::PhenEval) {
+        if (event.call == fuzzhost::Call::mi_phen_eval) {
             std::fprintf(stderr, "@%td%s", event.parameterOffset,
                          event.answeredNoAddress ? " (no address)" : "");
         }
-        if (event.call == fuzzhost::Call::TraceReflection) {
+        if (event.call == fuzzhost::Call::mi_trace_reflection) {
             std::fprintf(stderr, " %s", event.countsAsHit ? "hit" : "miss");
         }
         std::fprintf(stderr, "\n");

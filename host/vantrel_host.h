@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include "shader_host_functions.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -39,25 +41,20 @@ struct RenderState {
     void* hostData;            /* the host's own; the plug-in never reads it */
 };
 
-/* Host functions the shader calls. Booleans are 32-bit words, zero false. */
-void* mi_phen_eval(RenderState* state, void* parameter);
-int32_t mi_trace_reflection(Color* result, RenderState* state, const Vector* direction);
+/* The host functions the shader calls (shader_host_functions.h lists them). Booleans are 32-bit
+ * words, zero false. */
+#define VANTREL_DECLARE_CALL(name, result, parameters) result name parameters;
+#define VANTREL_DECLARE_TRANSFORM(name, kind, direction, space) \
+    int32_t name(RenderState* state, Vector* out, const Vector* in);
+VANTREL_HOST_FUNCTIONS(VANTREL_DECLARE_CALL, VANTREL_DECLARE_TRANSFORM)
+#undef VANTREL_DECLARE_CALL
+#undef VANTREL_DECLARE_TRANSFORM
 
-int32_t mi_point_from_camera(RenderState* state, Vector* out, const Vector* in);
-int32_t mi_normal_from_camera(RenderState* state, Vector* out, const Vector* in);
-
-int32_t mi_point_to_object(RenderState* state, Vector* out, const Vector* in);
-int32_t mi_point_to_world(RenderState* state, Vector* out, const Vector* in);
-int32_t mi_point_to_camera(RenderState* state, Vector* out, const Vector* in);
-int32_t mi_point_to_light(RenderState* state, Vector* out, const Vector* in);
-int32_t mi_vector_to_object(RenderState* state, Vector* out, const Vector* in);
-int32_t mi_vector_to_world(RenderState* state, Vector* out, const Vector* in);
-int32_t mi_vector_to_camera(RenderState* state, Vector* out, const Vector* in);
-int32_t mi_vector_to_light(RenderState* state, Vector* out, const Vector* in);
-int32_t mi_normal_to_object(RenderState* state, Vector* out, const Vector* in);
-int32_t mi_normal_to_world(RenderState* state, Vector* out, const Vector* in);
-int32_t mi_normal_to_camera(RenderState* state, Vector* out, const Vector* in);
-int32_t mi_normal_to_light(RenderState* state, Vector* out, const Vector* in);
+/* The values of the outputSpace parameter that name a space; every other value is the host's
+ * internal space. */
+#define VANTREL_OUTPUT_SPACE_ENUMERATOR(space, value) outputSpace##space = value,
+typedef enum OutputSpace { VANTREL_OUTPUT_SPACES(VANTREL_OUTPUT_SPACE_ENUMERATOR) } OutputSpace;
+#undef VANTREL_OUTPUT_SPACE_ENUMERATOR
 
 /* The plug-in's exports. Both blocks are 88 bytes; their layout comes from the shader's
  * declaration file. */

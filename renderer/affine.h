@@ -162,5 +162,6 @@ struct SpaceTransform {
     Vec3 vectorToSpace(const Vec3& v) const { return fromInternal.vector(v); }
     Vec3 normalToSpace(const Vec3& n) const { return toInternal.transposedVector(n); }
     Vec3 pointToInternal(const Vec3& p) const { return toInternal.point(p); }
+    Vec3 vectorToInternal(const Vec3& v) const { return toInternal.vector(v); }
     Vec3 normalToInternal(const Vec3& n) const { return fromInternal.transposedVector(n); }
 };

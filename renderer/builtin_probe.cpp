@@ -175,19 +175,7 @@ void BuiltinProbe::shade(void* result, RenderState& state) const {
     // The geometry in the output space, as the renderer's transforms give it.
     Vector point = chosen.position, normal = chosen.normal;
     Vector derivU = chosen.derivU, derivV = chosen.derivV;
-    const SpaceTransform* space = nullptr;
-    switch (s.outputSpace) {
-        case 1: {
-            const uint32_t object = stateData(&state)->object;
-            static const SpaceTransform identity = SpaceTransform::fromSpaceToInternal(Affine{});
-            space = object == kNoObject ? &identity : &spaces.objects[object];
-            break;
-        }
-        case 2: space = &spaces.world; break;
-        case 3: space = &spaces.camera; break;
-        case 5: space = &spaces.light; break;
-        default: break;
-    }
+    const SpaceTransform* space = spaces.named(s.outputSpace, stateData(&state)->object);
     if (space != nullptr) {
         point = toVector(space->pointToSpace(toVec3(point)));
         hitVector = toVector(space->vectorToSpace(toVec3(hitVector)));

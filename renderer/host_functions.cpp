@@ -1,51 +1,35 @@
 // The host functions the shader calls. The executable exports them, so that a plug-in without the
 // binding layer has the dynamic loader bind them from this process, and one with it finds them in
-// the module the renderer hands over (dlopen(nullptr)).
+// the module the renderer hands over (dlopen(nullptr)). Everything else in the executable stays
+// hidden.
 #include <cstring>
 
 #include "affine.h"
 #include "parameter_values.h"
 #include "render_states.h"
+#include "vantrel_export.h"
 #include "vantrel_host.h"
-
-// Everything else in the executable stays hidden.
-#define HOST_EXPORT __attribute__((visibility("default")))
 
 namespace {
 
-using SpaceOf = const SpaceTransform& (*)(const StateData&);
 using Convert = Vec3 (SpaceTransform::*)(const Vec3&) const;
 
 // Writes the converted vector; a state the renderer did not make leaves `out` untouched. The space
 // and the conversion are template arguments, so that each host function compiles to its own
 // straight-line conversion.
-template <SpaceOf space, Convert how>
+template <OutputSpace space, Convert how>
 int32_t convert(RenderState* state, Vector* out, const Vector* in) {
     const StateData* data = stateData(state);
     if (data == nullptr || out == nullptr || in == nullptr) return 0;
-    *out = toVector((space(*data).*how)(toVec3(*in)));
+    *out = toVector((data->render->spaces->named(space, data->object)->*how)(toVec3(*in)));
     return 1;
-}
-
-const SpaceTransform& objectSpace(const StateData& d) {
-    static const SpaceTransform identity = SpaceTransform::fromSpaceToInternal(Affine{});
-    return d.object == kNoObject ? identity : d.render->spaces->objects[d.object];
-}
-const SpaceTransform& worldSpace(const StateData& d) {
-    return d.render->spaces->world;
-}
-const SpaceTransform& cameraSpace(const StateData& d) {
-    return d.render->spaces->camera;
-}
-const SpaceTransform& lightSpace(const StateData& d) {
-    return d.render->spaces->light;
 }
 
 }  // namespace
 
 extern "C" {
 
-HOST_EXPORT void* mi_phen_eval(RenderState* state, void* parameter) {
+VANTREL_EXPORT void* mi_phen_eval(RenderState* state, void* parameter) {
     StateData* data = stateData(state);
     if (data == nullptr) return nullptr;
     const ShaderInstance::Connection* connection = data->render->instance->connectionAt(parameter);
@@ -59,8 +43,8 @@ HOST_EXPORT void* mi_phen_eval(RenderState* state, void* parameter) {
     return data->value;
 }
 
-HOST_EXPORT int32_t mi_trace_reflection(Color* result, RenderState* state,
-                                        const Vector* direction) {
+VANTREL_EXPORT int32_t mi_trace_reflection(Color* result, RenderState* state,
+                                           const Vector* direction) {
     const StateData* data = stateData(state);
     if (result == nullptr || data == nullptr || direction == nullptr) return 0;
     *result = Color{0.0f, 0.0f, 0.0f, 0.0f};
@@ -85,50 +69,19 @@ HOST_EXPORT int32_t mi_trace_reflection(Color* result, RenderState* state,
     return 1;
 }
 
-HOST_EXPORT int32_t mi_point_from_camera(RenderState* state, Vector* out, const Vector* in) {
-    return convert<cameraSpace, &SpaceTransform::pointToInternal>(state, out, in);
-}
-HOST_EXPORT int32_t mi_normal_from_camera(RenderState* state, Vector* out, const Vector* in) {
-    return convert<cameraSpace, &SpaceTransform::normalToInternal>(state, out, in);
-}
-
-HOST_EXPORT int32_t mi_point_to_object(RenderState* state, Vector* out, const Vector* in) {
-    return convert<objectSpace, &SpaceTransform::pointToSpace>(state, out, in);
-}
-HOST_EXPORT int32_t mi_point_to_world(RenderState* state, Vector* out, const Vector* in) {
-    return convert<worldSpace, &SpaceTransform::pointToSpace>(state, out, in);
-}
-HOST_EXPORT int32_t mi_point_to_camera(RenderState* state, Vector* out, const Vector* in) {
-    return convert<cameraSpace, &SpaceTransform::pointToSpace>(state, out, in);
-}
-HOST_EXPORT int32_t mi_point_to_light(RenderState* state, Vector* out, const Vector* in) {
-    return convert<lightSpace, &SpaceTransform::pointToSpace>(state, out, in);
-}
-
-HOST_EXPORT int32_t mi_vector_to_object(RenderState* state, Vector* out, const Vector* in) {
-    return convert<objectSpace, &SpaceTransform::vectorToSpace>(state, out, in);
-}
-HOST_EXPORT int32_t mi_vector_to_world(RenderState* state, Vector* out, const Vector* in) {
-    return convert<worldSpace, &SpaceTransform::vectorToSpace>(state, out, in);
-}
-HOST_EXPORT int32_t mi_vector_to_camera(RenderState* state, Vector* out, const Vector* in) {
-    return convert<cameraSpace, &SpaceTransform::vectorToSpace>(state, out, in);
-}
-HOST_EXPORT int32_t mi_vector_to_light(RenderState* state, Vector* out, const Vector* in) {
-    return convert<lightSpace, &SpaceTransform::vectorToSpace>(state, out, in);
-}
-
-HOST_EXPORT int32_t mi_normal_to_object(RenderState* state, Vector* out, const Vector* in) {
-    return convert<objectSpace, &SpaceTransform::normalToSpace>(state, out, in);
-}
-HOST_EXPORT int32_t mi_normal_to_world(RenderState* state, Vector* out, const Vector* in) {
-    return convert<worldSpace, &SpaceTransform::normalToSpace>(state, out, in);
-}
-HOST_EXPORT int32_t mi_normal_to_camera(RenderState* state, Vector* out, const Vector* in) {
-    return convert<cameraSpace, &SpaceTransform::normalToSpace>(state, out, in);
-}
-HOST_EXPORT int32_t mi_normal_to_light(RenderState* state, Vector* out, const Vector* in) {
-    return convert<lightSpace, &SpaceTransform::normalToSpace>(state, out, in);
-}
+// The transforms of the host function list: `to` a space converts from the internal space into
+// it, `from` a space the other way.
+#define RENDER_CONVERSION_to(kind) &SpaceTransform::kind##ToSpace
+#define RENDER_CONVERSION_from(kind) &SpaceTransform::kind##ToInternal
+#define RENDER_CALL(name, result, parameters)
+#define RENDER_TRANSFORM(name, kind, direction, space)                                           \
+    VANTREL_EXPORT int32_t name(RenderState* state, Vector* out, const Vector* in) {             \
+        return convert<outputSpace##space, RENDER_CONVERSION_##direction(kind)>(state, out, in); \
+    }
+VANTREL_HOST_FUNCTIONS(RENDER_CALL, RENDER_TRANSFORM)
+#undef RENDER_CALL
+#undef RENDER_TRANSFORM
+#undef RENDER_CONVERSION_to
+#undef RENDER_CONVERSION_from
 
 }  // extern "C"

@@ -13,6 +13,7 @@
 #include "mesh_scene.h"
 #include "output_channels.h"
 #include "parameter_values.h"
+#include "plugin_location.h"
 #include "png_preview.h"
 #include "render_record.h"
 #include "render_states.h"
@@ -37,7 +38,7 @@ constexpr SceneSetting kSceneSettings[] = {
 constexpr double kMeshFovDegrees = 40.0;
 
 std::string pluginPath(const Options& options) {
-    return options.plugin.empty() ? std::string(VANTREL_DEFAULT_PLUGIN) : options.plugin;
+    return options.plugin.empty() ? defaultPluginPath() : options.plugin;
 }
 
 std::string declarationPath(const Options& options) {

@@ -3,10 +3,12 @@
 // space all differ from it.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "affine.h"
 #include "scene.h"
+#include "vantrel_host.h"
 
 struct RenderSpaces {
     SpaceTransform world;
@@ -27,4 +29,19 @@ struct RenderSpaces {
         return s;
     }
     const Affine& worldToInternal() const { return world.toInternal; }
+
+    // The space an outputSpace value selects for a point on `object` (kNoObject: none, whose
+    // object space is the internal space); null for the internal space itself.
+    const SpaceTransform* named(int32_t outputSpace, uint32_t object) const {
+        switch (outputSpace) {
+            case outputSpaceObject: return object < objects.size() ? &objects[object] : &internal;
+            case outputSpaceWorld: return &world;
+            case outputSpaceCamera: return &camera;
+            case outputSpaceLight: return &light;
+            default: return nullptr;
+        }
+    }
+
+    // The object space of a point on no object.
+    SpaceTransform internal = SpaceTransform::fromSpaceToInternal(Affine{});
 };

@@ -1,7 +1,7 @@
 // The four exports the host finds by name.
-#include "export.h"
 #include "probe_along_normal.h"
 #include "probe_records.h"
+#include "vantrel_export.h"
 #include "write_probe_result.h"
 
 extern "C" {

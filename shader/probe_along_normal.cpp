@@ -40,6 +40,20 @@ inline Vector backOrigin(const ProbeFrame& frame) {
     return frame.probePoint + frame.probeNormal * frame.startOffset;
 }
 
+// No hit: every field zero. Set field by field: a clear of the whole record is a call to memset
+// on some targets, and the plug-in bound by the loader links no C library to provide one.
+inline void clear(ProbeHit& hit) {
+    constexpr Vector zero{0.0f, 0.0f, 0.0f};
+    hit.found = false;
+    hit.rayColor = Color{0.0f, 0.0f, 0.0f, 0.0f};
+    hit.position = zero;
+    hit.toHit = zero;
+    hit.distance = 0.0;
+    hit.surfaceNormal = zero;
+    hit.derivU = zero;
+    hit.derivV = zero;
+}
+
 inline void measure(ProbeHit& hit, const Vector& probePoint) {
     hit.toHit = hit.position - probePoint;
     hit.distance = lengthOf(hit.toHit);
@@ -98,6 +112,6 @@ ProbeOutcome probeAlongNormal(RenderState* state, const ProbeParameters* paramet
     if (front.found) measure(front, p);
     if (back.found) measure(back, p);
     outcome.backChosen = back.found && (!front.found || !(front.distance <= back.distance));
-    if (!front.found && !back.found) front = ProbeHit{};  // no hit: every field zero
+    if (!front.found && !back.found) clear(front);
     return outcome;
 }

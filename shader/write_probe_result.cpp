@@ -1,11 +1,10 @@
 #include "write_probe_result.h"
 
 #include "eval_parameter.h"
+#include "host_function_lookup.h"
 #include "vector_math.h"
 
 namespace {
-
-using SpaceTransform = int32_t (*)(RenderState*, Vector*, const Vector*);
 
 // What the switches of this stage say, read in their fixed order before any of it is used. The
 // cutoffs are read, and used, only under useCutoff, the ranges only under normalisation or
@@ -35,26 +34,6 @@ struct Shaping {
     int32_t outputSpace;
 };
 
-// The five geometric outputs, in the order the host sees their transforms.
-struct Geometry {
-    Vector point, vector, normal, derivU, derivV;
-};
-
-struct Transforms {
-    SpaceTransform point, vector, normal;
-};
-
-// 1 object, 2 world, 3 camera, 5 light; every other value is the internal space: no transforms.
-inline bool transformsFor(int32_t outputSpace, Transforms& t) {
-    switch (outputSpace) {
-        case 1: t = {mi_point_to_object, mi_vector_to_object, mi_normal_to_object}; return true;
-        case 2: t = {mi_point_to_world, mi_vector_to_world, mi_normal_to_world}; return true;
-        case 3: t = {mi_point_to_camera, mi_vector_to_camera, mi_normal_to_camera}; return true;
-        case 5: t = {mi_point_to_light, mi_vector_to_light, mi_normal_to_light}; return true;
-        default: return false;
-    }
-}
-
 constexpr Vector kZeroVector{0.0f, 0.0f, 0.0f};
 
 struct Distances {
@@ -74,6 +53,29 @@ inline void writeResult(ProbeResult* result, const Color& color, const Distances
     result->hitNormal = unit(normal);
     result->hitDerivU = unit(derivU);
     result->hitDerivV = unit(derivV);
+}
+
+// The five geometric outputs in one of the output spaces, in the order the host sees their
+// transforms. The host functions are template arguments, so they are called directly, never
+// through an address held in data: a loader that binds the plug-in's references lazily then binds
+// each one on its first call, and a host may leave out the transforms of a space nobody asks for.
+template <auto toPoint, auto toVector, auto toNormal>
+inline void writeTransformed(ProbeResult* result, RenderState* state, const ProbeHit& hit,
+                             const Vector& hitVector, const Distances& distances) {
+    // Zero: what a transform that writes nothing leaves. One vector at a time: a clear of all five
+    // at once is a call to memset on some targets, and the plug-in bound by the loader links no
+    // C library to provide one.
+    Vector point = kZeroVector;
+    Vector vector = kZeroVector;
+    Vector normal = kZeroVector;
+    Vector derivU = kZeroVector;
+    Vector derivV = kZeroVector;
+    toPoint(state, &point, &hit.position);
+    toVector(state, &vector, &hitVector);
+    toNormal(state, &normal, &hit.surfaceNormal);
+    toVector(state, &derivU, &hit.derivU);
+    toVector(state, &derivV, &hit.derivV);
+    writeResult(result, hit.rayColor, distances, point, vector, normal, derivU, derivV);
 }
 
 }  // namespace
@@ -110,18 +112,21 @@ void writeProbeResult(ProbeResult* result, RenderState* state, const ProbeParame
     const Distances distances{float(front), float(back), float(signedDistance)};
     const Vector& d = vectorCut ? kZeroVector : hit.toHit;
 
-    if (Transforms t; transformsFor(s.outputSpace, t)) {
-        Geometry g{};  // zero: what a transform that writes nothing leaves
-        t.point(state, &g.point, &hit.position);
-        t.vector(state, &g.vector, &d);
-        t.normal(state, &g.normal, &hit.surfaceNormal);
-        t.vector(state, &g.derivU, &hit.derivU);
-        t.vector(state, &g.derivV, &hit.derivV);
-        writeResult(result, hit.rayColor, distances, g.point, g.vector, g.normal, g.derivU,
-                    g.derivV);
-    } else {
-        writeResult(result, hit.rayColor, distances, hit.position, d, hit.surfaceNormal, hit.derivU,
-                    hit.derivV);
+    // The spaces of the host function list; every other value of outputSpace is the internal
+    // space: no transforms.
+    switch (s.outputSpace) {
+#define VANTREL_SPACE_CASE(space, value)                                                   \
+    case outputSpace##space:                                                               \
+        writeTransformed<transformsInto(outputSpace##space).point,                         \
+                         transformsInto(outputSpace##space).vector,                        \
+                         transformsInto(outputSpace##space).normal>(result, state, hit, d, \
+                                                                    distances);            \
+        break;
+        VANTREL_OUTPUT_SPACES(VANTREL_SPACE_CASE)
+#undef VANTREL_SPACE_CASE
+        default:
+            writeResult(result, hit.rayColor, distances, hit.position, d, hit.surfaceNormal,
+                        hit.derivU, hit.derivV);
     }
     if (frame.offsetApplied) state->primitive = frame.savedPrimitive;
 }

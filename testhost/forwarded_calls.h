@@ -11,14 +11,12 @@
 #include <string>
 #include <vector>
 
-// On Windows the log library is a DLL: its functions are exported when it is built (CMake defines
-// vantrel_forwarded_calls_EXPORTS then) and imported everywhere else.
-#if defined(_WIN32) && defined(vantrel_forwarded_calls_EXPORTS)
-#define FORWARDED_CALLS_API __declspec(dllexport)
-#elif defined(_WIN32)
-#define FORWARDED_CALLS_API __declspec(dllimport)
+#include "vantrel_export.h"
+
+#ifdef vantrel_forwarded_calls_EXPORTS
+#define FORWARDED_CALLS_API VANTREL_EXPORT
 #else
-#define FORWARDED_CALLS_API __attribute__((visibility("default")))
+#define FORWARDED_CALLS_API VANTREL_IMPORT
 #endif
 
 namespace testhost {

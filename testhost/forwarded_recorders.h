@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "forwarded_calls.h"
+#include "vantrel_export.h"
 
 namespace testhost {
 
@@ -27,11 +28,7 @@ inline double answer_double(int index, int module) {
 }  // namespace testhost
 
 // Every recorder is an export of the host module that instantiates it.
-#if defined(_WIN32)
-#define TESTHOST_RECORDER_EXPORT __declspec(dllexport)
-#else
-#define TESTHOST_RECORDER_EXPORT __attribute__((visibility("default")))
-#endif
+#define TESTHOST_RECORDER_EXPORT VANTREL_EXPORT
 
 #define TESTHOST_RESULT_word testhost::Word
 #define TESTHOST_RESULT_float float

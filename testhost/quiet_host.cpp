@@ -38,25 +38,15 @@ QUIETHOST_API int32_t mi_trace_reflection(Color* result, RenderState* state,
     return preset.distance > 0.0 ? 1 : 0;
 }
 
-#define QUIET_TRANSFORM(name)                                                 \
+// The calls are answered above; every transform copies its input.
+#define QUIET_CALL(name, result, parameters)
+#define QUIET_TRANSFORM(name, kind, direction, space)                         \
     QUIETHOST_API int32_t name(RenderState*, Vector* out, const Vector* in) { \
         *out = *in;                                                           \
         return 1;                                                             \
     }
-QUIET_TRANSFORM(mi_point_from_camera)
-QUIET_TRANSFORM(mi_normal_from_camera)
-QUIET_TRANSFORM(mi_point_to_object)
-QUIET_TRANSFORM(mi_point_to_world)
-QUIET_TRANSFORM(mi_point_to_camera)
-QUIET_TRANSFORM(mi_point_to_light)
-QUIET_TRANSFORM(mi_vector_to_object)
-QUIET_TRANSFORM(mi_vector_to_world)
-QUIET_TRANSFORM(mi_vector_to_camera)
-QUIET_TRANSFORM(mi_vector_to_light)
-QUIET_TRANSFORM(mi_normal_to_object)
-QUIET_TRANSFORM(mi_normal_to_world)
-QUIET_TRANSFORM(mi_normal_to_camera)
-QUIET_TRANSFORM(mi_normal_to_light)
+VANTREL_HOST_FUNCTIONS(QUIET_CALL, QUIET_TRANSFORM)
+#undef QUIET_CALL
 #undef QUIET_TRANSFORM
 
 QUIETHOST_API intptr_t mi_info(const char*) {

@@ -2,13 +2,15 @@
 // a fixed distance along the ray, and every transform copies its input. It keeps no log, no script
 // and no per-thread data, so it costs next to nothing beside the plug-in and can be called from any
 // number of threads; the benchmarks and the allocation tests run the plug-in against it. Beside the
-// shader's 16 functions it answers one host function of each other forwarding family (mi_info,
-// mi_query, mi_scene_create) with 0, for the binding layer's allocation test.
+// shader's functions (host/shader_host_functions.h) it answers one host function of each other
+// forwarding family (mi_info, mi_query, mi_scene_create) with 0, for the binding layer's allocation
+// test.
 #pragma once
 
+#include "vantrel_export.h"
 #include "vantrel_host.h"
 
-#define QUIETHOST_API __attribute__((visibility("default")))
+#define QUIETHOST_API VANTREL_EXPORT
 
 namespace quiethost {
 

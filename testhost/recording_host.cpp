@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 
+#include "host_function_lookup.h"
 #include "per_thread.h"
 
 namespace testhost {
@@ -32,14 +33,6 @@ void record(const char* function, const RenderState* state, Vector argument = {}
             std::ptrdiff_t parameterOffset = -1) {
     host().log.push_back({function, parameterOffset, argument, state->point, state->primitive});
 }
-
-// Distinct per function: the index of the name picks the scale and the offset.
-const char* const kTransforms[] = {
-    "mi_point_from_camera", "mi_normal_from_camera", "mi_point_to_object",  "mi_point_to_world",
-    "mi_point_to_camera",   "mi_point_to_light",     "mi_vector_to_object", "mi_vector_to_world",
-    "mi_vector_to_camera",  "mi_vector_to_light",    "mi_normal_to_object", "mi_normal_to_world",
-    "mi_normal_to_camera",  "mi_normal_to_light",
-};
 
 int32_t applyTransform(const char* function, RenderState* state, Vector* out, const Vector* in) {
     record(function, state, *in);
@@ -70,11 +63,14 @@ void connectValue(std::size_t offset, const void* value, std::size_t size) {
 }
 
 Vector transform(const std::string& function, const Vector& in) {
-    float k = 1.0f;
-    for (const char* name : kTransforms) {
-        if (function == name) break;
-        k += 1.0f;
+    // Distinct per function: the place of the transform among the list's transforms picks the
+    // scale and the offset (a name that is none of them gets the place after the last).
+    int index = kShaderHostTransformCount;
+    for (int i = 0; i < kShaderHostFunctionCount; ++i) {
+        const auto f = static_cast<ShaderHostFunction>(i);
+        if (function == hostFunctionName(f) && transformIndex(f) >= 0) index = transformIndex(f);
     }
+    const float k = float(index + 1);
     const Vector scale{k, 0.5f * k, -k};
     // Points move as well; vectors and normals only scale, as directions do.
     const bool isPoint = function.find("_point_") != std::string::npos;
@@ -123,24 +119,14 @@ TESTHOST_API int32_t mi_trace_reflection(Color* result, RenderState* state,
     return a.returns;
 }
 
-#define TRANSFORM(name)                                                            \
+// The calls are answered above; every transform records its input and applies its own map.
+#define RECORDING_CALL(name, result, parameters)
+#define RECORDING_TRANSFORM(name, kind, direction, space)                          \
     TESTHOST_API int32_t name(RenderState* state, Vector* out, const Vector* in) { \
         return testhost::applyTransform(#name, state, out, in);                    \
     }
-TRANSFORM(mi_point_from_camera)
-TRANSFORM(mi_normal_from_camera)
-TRANSFORM(mi_point_to_object)
-TRANSFORM(mi_point_to_world)
-TRANSFORM(mi_point_to_camera)
-TRANSFORM(mi_point_to_light)
-TRANSFORM(mi_vector_to_object)
-TRANSFORM(mi_vector_to_world)
-TRANSFORM(mi_vector_to_camera)
-TRANSFORM(mi_vector_to_light)
-TRANSFORM(mi_normal_to_object)
-TRANSFORM(mi_normal_to_world)
-TRANSFORM(mi_normal_to_camera)
-TRANSFORM(mi_normal_to_light)
-#undef TRANSFORM
+VANTREL_HOST_FUNCTIONS(RECORDING_CALL, RECORDING_TRANSFORM)
+#undef RECORDING_CALL
+#undef RECORDING_TRANSFORM
 
 }  // extern "C"

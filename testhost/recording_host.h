@@ -8,16 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "vantrel_export.h"
 #include "vantrel_host.h"
 
-// On Windows the test host is a DLL: its exports are marked when it is built (CMake defines
-// vantrel_testhost_EXPORTS then) and imported everywhere else.
-#if defined(_WIN32) && defined(vantrel_testhost_EXPORTS)
-#define TESTHOST_API __declspec(dllexport)
-#elif defined(_WIN32)
-#define TESTHOST_API __declspec(dllimport)
+#ifdef vantrel_testhost_EXPORTS
+#define TESTHOST_API VANTREL_EXPORT
 #else
-#define TESTHOST_API __attribute__((visibility("default")))
+#define TESTHOST_API VANTREL_IMPORT
 #endif
 
 namespace testhost {

@@ -32,7 +32,7 @@ const std::vector<SharedSettingsCase> kSharedSettings = {
          p.frontCutoff = 20.0f;
          p.backCutoff = 12.0f;
          p.frontRange = p.backRange = 8.0f;
-         p.outputSpace = 2;
+         p.outputSpace = outputSpaceWorld;
      }},
     {"input_point_light_space",
      [](ProbeParameters& p) {
@@ -44,7 +44,7 @@ const std::vector<SharedSettingsCase> kSharedSettings = {
          p.normalizeDistances = 1;
          p.frontRange = 3.0f;
          p.backRange = 5.0f;
-         p.outputSpace = 5;
+         p.outputSpace = outputSpaceLight;
      }},
 };
 

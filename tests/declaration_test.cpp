@@ -1,10 +1,9 @@
 // The declaration file beside the plug-in lays out exactly the blocks the shader reads and writes.
+#include "declaration.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,43 +12,21 @@
 
 namespace {
 
-struct Declared {
-    std::string shader;
-    int version = 0;
-    std::vector<std::pair<std::string, std::size_t>> parameters, results;  // name, offset
-    std::size_t parameterSize = 0, resultSize = 0;
-};
+using Fields = std::vector<std::pair<std::string, std::size_t>>;  // name, offset
 
-Declared readDeclaration(const std::string& path) {
-    const std::map<std::string, std::size_t> sizes = {
-        {"boolean", 4}, {"integer", 4}, {"scalar", 4}, {"vector", 12}, {"color", 16}};
-    Declared d;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string keyword, type, name;
-        if (!(words >> keyword) || keyword[0] == '#') continue;
-        if (keyword == "shader") words >> d.shader;
-        if (keyword == "version") words >> d.version;
-        if (keyword == "parameter" || keyword == "result") {
-            words >> type >> name;
-            const bool isParameter = keyword == "parameter";
-            std::size_t& size = isParameter ? d.parameterSize : d.resultSize;
-            (isParameter ? d.parameters : d.results).emplace_back(name, size);
-            size += sizes.at(type);
-        }
-    }
-    return d;
+Fields namesAndOffsets(const std::vector<DeclaredField>& fields) {
+    Fields out;
+    for (const DeclaredField& f : fields) out.emplace_back(f.name, f.offset);
+    return out;
 }
 
 TEST(Declaration, MatchesTheBlocksTheShaderUses) {
-    const Declared d = readDeclaration(VANTREL_DECLARATION_PATH);
+    const Declaration d = readDeclaration(VANTREL_DECLARATION_PATH);
     EXPECT_EQ(d.shader, "vantrel");
     EXPECT_EQ(d.version, 1);
     EXPECT_EQ(d.parameterSize, sizeof(ProbeParameters));
     EXPECT_EQ(d.resultSize, sizeof(ProbeResult));
-    const std::vector<std::pair<std::string, std::size_t>> parameters = {
+    const Fields parameters = {
         {"traceFront", offsetof(ProbeParameters, traceFront)},
         {"traceBack", offsetof(ProbeParameters, traceBack)},
         {"spare0", 8},
@@ -69,7 +46,7 @@ TEST(Declaration, MatchesTheBlocksTheShaderUses) {
         {"inputNormal", offsetof(ProbeParameters, inputNormal)},
         {"inputPoint", offsetof(ProbeParameters, inputPoint)},
     };
-    const std::vector<std::pair<std::string, std::size_t>> results = {
+    const Fields results = {
         {"hitColor", offsetof(ProbeResult, hitColor)},
         {"frontDistance", offsetof(ProbeResult, frontDistance)},
         {"backDistance", offsetof(ProbeResult, backDistance)},
@@ -80,8 +57,8 @@ TEST(Declaration, MatchesTheBlocksTheShaderUses) {
         {"hitDerivU", offsetof(ProbeResult, hitDerivU)},
         {"hitDerivV", offsetof(ProbeResult, hitDerivV)},
     };
-    EXPECT_EQ(d.parameters, parameters);
-    EXPECT_EQ(d.results, results);
+    EXPECT_EQ(namesAndOffsets(d.parameters), parameters);
+    EXPECT_EQ(namesAndOffsets(d.results), results);
 }
 
 }  // namespace

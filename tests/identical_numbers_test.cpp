@@ -134,13 +134,13 @@ const std::vector<NumbersCase> kCases = {
     {"normalise_no_hit", {.frontRange = 4.0f, .backRange = 6.0f, .normalizeDistances = 1}, {}},
 
     // Every output space, and values that mean the internal space.
-    {"space_object", {.traceFront = 1, .outputSpace = 1}, {kFrontHit}},
-    {"space_world", {.traceFront = 1, .outputSpace = 2}, {kFrontHit}},
-    {"space_camera", {.traceBack = 1, .outputSpace = 3}, {kNearBackHit}},
-    {"space_light", {.traceFront = 1, .outputSpace = 5}, {kFrontHit}},
+    {"space_object", {.traceFront = 1, .outputSpace = outputSpaceObject}, {kFrontHit}},
+    {"space_world", {.traceFront = 1, .outputSpace = outputSpaceWorld}, {kFrontHit}},
+    {"space_camera", {.traceBack = 1, .outputSpace = outputSpaceCamera}, {kNearBackHit}},
+    {"space_light", {.traceFront = 1, .outputSpace = outputSpaceLight}, {kFrontHit}},
     {"space_4_is_internal", {.traceFront = 1, .outputSpace = 4}, {kFrontHit}},
     {"space_negative_is_internal", {.traceFront = 1, .outputSpace = -1}, {kFrontHit}},
-    {"space_world_no_hit", {.outputSpace = 2}, {}},
+    {"space_world_no_hit", {.outputSpace = outputSpaceWorld}, {}},
 
     // Parameters that are not numbers.
     {"nan_cutoffs",
@@ -157,7 +157,7 @@ const std::vector<NumbersCase> kCases = {
       .inputNormal = {0.0f, nanWithPayload(0x42), 1.0f}},
      {kFrontHit, kNearBackHit}},
     {"nan_input_point",
-     {.traceFront = 1, .outputSpace = 2, .useInputPoint = 1, .inputNormal = {0.0f, 0.0f, 1.0f},
+     {.traceFront = 1, .outputSpace = outputSpaceWorld, .useInputPoint = 1, .inputNormal = {0.0f, 0.0f, 1.0f},
       .inputPoint = {nanWithPayload(0x777), 0.5f, 0.5f}},
      {kFrontHit}},
 };

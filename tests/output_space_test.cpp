@@ -9,8 +9,14 @@ struct SpaceCase {
 };
 
 const std::vector<SpaceCase> kSpaces = {
-    {1, "object"}, {2, "world"}, {3, "camera"}, {5, "light"},
-    {0, nullptr},  {4, nullptr}, {-1, nullptr}, {6, nullptr},
+    {outputSpaceObject, "object"},
+    {outputSpaceWorld, "world"},
+    {outputSpaceCamera, "camera"},
+    {outputSpaceLight, "light"},
+    {0, nullptr},
+    {4, nullptr},
+    {-1, nullptr},
+    {6, nullptr},
 };
 
 class Space : public ShaderTest, public ::testing::WithParamInterface<SpaceCase> {

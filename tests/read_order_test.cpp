@@ -29,7 +29,7 @@ const std::vector<ReadOrderCase> kReadOrderCases = {
          p.traceFront = p.traceBack = 1;
          p.useCutoff = p.normalizeDistances = p.clampDistances = 1;
          p.frontRange = p.backRange = p.frontCutoff = p.backCutoff = 10.0f;
-         p.outputSpace = 2;
+         p.outputSpace = outputSpaceWorld;
      }),
      {"mi_phen_eval@60",       "mi_phen_eval@64",     "mi_phen_eval@76",   "mi_point_from_camera",
       "mi_normal_from_camera", "mi_phen_eval@28",     "mi_phen_eval@0",    "mi_trace_reflection",
@@ -41,7 +41,7 @@ const std::vector<ReadOrderCase> kReadOrderCases = {
      settings([](auto& p) {
          p.traceBack = 1;
          p.normalizeDistances = 1;
-         p.outputSpace = 1;
+         p.outputSpace = outputSpaceObject;
      }),
      {"mi_phen_eval@60", "mi_phen_eval@28", "mi_phen_eval@0", "mi_phen_eval@4",
       "mi_trace_reflection", "mi_phen_eval@56", "mi_phen_eval@48", "mi_phen_eval@52",
@@ -51,7 +51,7 @@ const std::vector<ReadOrderCase> kReadOrderCases = {
      settings([](auto& p) {
          p.traceFront = 1;
          p.clampDistances = 1;
-         p.outputSpace = 5;
+         p.outputSpace = outputSpaceLight;
      }),
      {"mi_phen_eval@60", "mi_phen_eval@28", "mi_phen_eval@0", "mi_trace_reflection",
       "mi_phen_eval@4", "mi_phen_eval@56", "mi_phen_eval@48", "mi_phen_eval@52", "mi_phen_eval@32",
@@ -60,7 +60,7 @@ const std::vector<ReadOrderCase> kReadOrderCases = {
     {"cutoff_only_camera_space",
      settings([](auto& p) {
          p.useCutoff = 1;
-         p.outputSpace = 3;
+         p.outputSpace = outputSpaceCamera;
      }),
      {"mi_phen_eval@60", "mi_phen_eval@28", "mi_phen_eval@0", "mi_phen_eval@4", "mi_phen_eval@56",
       "mi_phen_eval@40", "mi_phen_eval@44", "mi_phen_eval@48", "mi_phen_eval@52", "mi_phen_eval@24",
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, ReadOrder, ::testing::ValuesIn(kReadOrderCase
 TEST_F(ShaderTest, ConnectedShadersSeeTheStateAsTheCallHasChangedIt) {
     blocks.parameters.startOffset = 0.5f;
     blocks.parameters.traceFront = blocks.parameters.traceBack = 1;
-    blocks.parameters.outputSpace = 2;
+    blocks.parameters.outputSpace = outputSpaceWorld;
     connectAll();
     testhost::scriptTrace(hitAt({1.0f, 2.0f, 9.0f}));
     testhost::scriptTrace(hitAt({1.0f, 2.0f, -9.0f}));
@@ -155,7 +155,7 @@ TEST_F(ShaderTest, ConnectedValuesReplaceTheBlockUnlessTheHostAnswersNoAddress) 
     const int32_t on = 1;
     testhost::connectValue(offsetof(ProbeParameters, traceFront), &on, sizeof on);
     testhost::connectValue(offsetof(ProbeParameters, outputSpace), nullptr, 0);
-    blocks.parameters.outputSpace = 2;
+    blocks.parameters.outputSpace = outputSpaceWorld;
     testhost::scriptTrace(hitAt({1.0f, 2.0f, 9.0f}));
     shade();
     const auto names = calls();

@@ -23,14 +23,14 @@ const std::vector<PathCase> kPaths = {
          p.useCutoff = p.clampDistances = p.normalizeDistances = 1;
          p.frontCutoff = p.backCutoff = 1.0f;  // clears the hit vector
          p.frontRange = p.backRange = 2.0f;
-         p.outputSpace = 2;
+         p.outputSpace = outputSpaceWorld;
      },
      2},
     {"miss_with_input_point_light_space",
      [](ProbeParameters& p) {
          p.useInputPoint = 1;
          p.traceFront = 1;
-         p.outputSpace = 5;
+         p.outputSpace = outputSpaceLight;
      },
      0},
 };

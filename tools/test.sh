@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 
 tools/install-deps.sh
 
+# Every C and C++ file as .clang-format lays it out.
+tools/check-format.sh
+
 run_suite() {
   local preset=$1
   echo "=== $preset ==="

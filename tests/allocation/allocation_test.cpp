@@ -53,7 +53,7 @@ const std::vector<CallCase> kCallCases = {
          p.startOffset = 0.01f;
          p.useCutoff = p.clampDistances = p.normalizeDistances = 1;
          p.frontRange = p.backRange = p.frontCutoff = p.backCutoff = 4.0f;
-         p.outputSpace = 2;
+         p.outputSpace = outputSpaceWorld;
      },
      false},
     {"everything_on_and_connected",
@@ -63,7 +63,7 @@ const std::vector<CallCase> kCallCases = {
          p.startOffset = -0.01f;
          p.useCutoff = p.clampDistances = p.normalizeDistances = 1;
          p.frontRange = p.backRange = p.frontCutoff = p.backCutoff = 4.0f;
-         p.outputSpace = 5;
+         p.outputSpace = outputSpaceLight;
          std::memset(&b.words, 0x01, sizeof b.words);
      },
      true},

@@ -35,7 +35,7 @@ class BindingModules {
     }
 
     void* probe;
-    void* testHost;    // vantrel_testhost: answers the shader's 16 functions by hand, module 0
+    void* testHost;    // vantrel_testhost: answers the shader's functions by hand, module 0
     void* secondHost;  // records every host function, module 1
     std::int32_t (*setModuleHandle)(void* module);
     const ForwarderAddress* forwarders;

@@ -3,20 +3,15 @@
 // miSetModuleHandle is exported by the binding layer itself.
 #include "forwarder_directory.h"
 #include "host_function_slots.h"
-
-#if defined(_WIN32)
-#define PROBE_EXPORT __declspec(dllexport)
-#else
-#define PROBE_EXPORT __attribute__((visibility("default")))
-#endif
+#include "vantrel_export.h"
 
 extern "C" {
 
-PROBE_EXPORT const ForwarderAddress* vantrelProbeForwarders() {
+VANTREL_EXPORT const ForwarderAddress* vantrelProbeForwarders() {
     return kForwarders;
 }
 
-PROBE_EXPORT std::atomic<void*>* vantrelProbeSlots() {
+VANTREL_EXPORT std::atomic<void*>* vantrelProbeSlots() {
     return hostFunctionSlots;
 }
 

@@ -5,6 +5,7 @@
 
 #include "binding_modules.h"
 #include "forwarding_families.h"
+#include "host_function_lookup.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ TEST_F(BindingTest, LaterCallsGoThroughTheEntryWithoutLookingUpAgain) {
             if (f == HostFunction::mi_info) {
                 callMessage(f, address, "once");
             } else {
-                callWithWords<Word>(address, distinctArguments(7));
+                callWithWordsForBits(f, address, distinctArguments(7));
             }
             return onlyRecordedCall().module;
         };
@@ -151,8 +152,8 @@ TEST_F(BindingTest, LaterCallsGoThroughTheEntryWithoutLookingUpAgain) {
 }
 
 // A second handle makes every forwarder look its name up again, in the new module, and no address
-// from the old one is used after that. The test host's own 16 functions take the render state and
-// vectors; all their argument words point at one scratch state, which is large enough for each.
+// from the old one is used after that. The test host's own functions, the shader's, take the render
+// state and vectors; all their argument words point at one scratch state, large enough for each.
 TEST_F(BindingTest, SecondModuleHandleMakesEveryNameResolveThere) {
     alignas(16) unsigned char scratch[512] = {};
     WordArguments a = distinctArguments(8);
@@ -174,9 +175,10 @@ TEST_F(BindingTest, SecondModuleHandleMakesEveryNameResolveThere) {
         EXPECT_EQ(GetCapturedStderr(), "");
         const int number = module == modules.testHost ? 0 : 1;
         const auto& calls = testhost::forwardedCalls();
-        // The test host answers its 16 functions by hand, outside this log.
-        EXPECT_EQ(calls.size(),
-                  module == modules.testHost ? kHostFunctionCount - 16 : kHostFunctionCount);
+        // The test host answers the shader's functions by hand, outside this log.
+        EXPECT_EQ(calls.size(), module == modules.testHost
+                                    ? kHostFunctionCount - kShaderHostFunctionCount
+                                    : kHostFunctionCount);
         for (const auto& call : calls) EXPECT_EQ(call.module, number) << call.function;
         testhost::forgetForwardedCalls();
     }

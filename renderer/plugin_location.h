@@ -1,0 +1,13 @@
+// Where the renderer finds its plug-in when no --plugin is given.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// The plug-in that belongs with this executable. A renderer installed or unpacked from a release
+// archive, as <prefix>/bin/vantrel-render, takes <prefix>/lib/vantrel/vantrel.so, wherever the
+// prefix is; the renderer in the build tree takes the plug-in built with it.
+std::string defaultPluginPath();
+
+// The same rule for an executable at `executable` (empty: its location is unknown).
+std::string defaultPluginPathFor(const std::filesystem::path& executable);

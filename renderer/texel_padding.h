@@ -1,0 +1,19 @@
+// Padding round the covered texels of a bake: an uncovered texel near a covered one takes that
+// texel's values, so that filtering and mip-mapping at an island's border do not blend in the
+// empty background. Each padded texel copies exactly one covered texel, the nearest, so its values
+// come from that texel's island alone and islands never blend.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// Texel offsets within `radius` (by distance between texel centres), nearest first; equally near
+// ones in row order (dy, then dx), so the choice is the same on every run and every machine.
+std::vector<std::array<int, 2>> paddingOffsets(int radius);
+
+// For each texel of a region of `width` x `height` texels whose coverage is `covered` (row by
+// row), the index of the covered texel whose values it takes: its own index when it is covered,
+// the nearest covered texel within `offsets` otherwise, -1 when there is none.
+std::vector<int64_t> paddingSources(const std::vector<uint8_t>& covered, int width, int height,
+                                    const std::vector<std::array<int, 2>>& offsets);

@@ -1,0 +1,145 @@
+// Texture space as the bake lays it out: islands, the triangle under a point, padding sources and
+// UDIM tiles.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "texel_padding.h"
+#include "udim_tiles.h"
+#include "uv_layout.h"
+
+namespace {
+
+using Triangles = std::vector<std::array<uint32_t, 3>>;
+
+// Two unit-square quads side by side in u that share no coordinate (a gap of 0.5 between them),
+// then a third quad that shares the second's right edge, then a triangle with no area.
+const std::vector<Uv> kUvs = {
+    {0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}, {0.0, 1.0},  // quad A
+    {1.5, 0.0}, {2.5, 0.0}, {2.5, 1.0}, {1.5, 1.0},  // quad B
+    {3.5, 0.0}, {3.5, 1.0},                          // quad C, with B's right edge
+    {5.0, 5.0}, {6.0, 6.0}, {7.0, 7.0},              // in a line: no area
+};
+const Triangles kTriangles = {{0, 1, 2}, {0, 2, 3}, {4, 5, 6}, {4, 6, 7},
+                              {5, 8, 9}, {5, 9, 6}, {10, 11, 12}};
+
+UvLayout testLayout() {
+    return makeUvLayout({UvMesh{7, &kUvs, &kTriangles}});
+}
+
+TEST(UvLayout, TrianglesSharingTextureCoordinatesFormOneIsland) {
+    const UvLayout layout = testLayout();
+    ASSERT_EQ(layout.triangles.size(), 6u);
+    EXPECT_EQ(layout.zeroAreaTriangles, 1u);
+    EXPECT_EQ(layout.islandCount, 2u);
+    const std::vector<uint32_t> islands = {0, 0, 1, 1, 1, 1};
+    for (std::size_t i = 0; i < islands.size(); ++i) {
+        EXPECT_EQ(layout.triangles[i].island, islands[i]) << i;
+        EXPECT_EQ(layout.triangles[i].triangle, i);
+        EXPECT_EQ(layout.triangles[i].object, 7u);
+    }
+}
+
+TEST(UvLayout, SeparateMeshesAreSeparateIslandsEvenWithTheSameCoordinates) {
+    const Triangles one = {{0, 1, 2}};
+    const UvLayout layout = makeUvLayout({UvMesh{0, &kUvs, &one}, UvMesh{1, &kUvs, &one}});
+    EXPECT_EQ(layout.islandCount, 2u);
+    EXPECT_EQ(layout.triangles[1].object, 1u);
+}
+
+TEST(UvLocator, FindsTheTriangleAndBarycentricsAndCountsNoSharedEdgeAsOverlap) {
+    const UvLayout layout = testLayout();
+    const UvLocator locator(layout, {0.0, 0.0, 10.0, 10.0});
+    const auto inside = locator.find(0.75, 0.25);  // in A's first triangle
+    ASSERT_TRUE(inside);
+    EXPECT_EQ(inside->triangle, &layout.triangles[0]);
+    EXPECT_NEAR(inside->b1, 0.5, 1e-12);  // u = 0.75 = b1 + b2, v = 0.25 = b2
+    EXPECT_NEAR(inside->b2, 0.25, 1e-12);
+    EXPECT_FALSE(inside->overlapped);
+
+    const auto onDiagonal = locator.find(0.5, 0.5);  // the edge A's two triangles share
+    ASSERT_TRUE(onDiagonal);
+    EXPECT_EQ(onDiagonal->triangle, &layout.triangles[0]);
+    EXPECT_FALSE(onDiagonal->overlapped);
+
+    EXPECT_FALSE(locator.find(1.25, 0.5));  // the gap between A and B
+    EXPECT_FALSE(locator.find(0.5, 1.5));
+}
+
+TEST(UvLocator, OverlappingTrianglesGoToTheFirstInFileOrder) {
+    const std::vector<Uv> uvs = {{0.0, 0.0}, {1.0, 0.0}, {0.0, 1.0}, {0.1, 0.1}, {0.9, 0.1},
+                                 {0.1, 0.9}};
+    const Triangles triangles = {{3, 4, 5}, {0, 1, 2}};  // the smaller one first
+    const UvLayout layout = makeUvLayout({UvMesh{0, &uvs, &triangles}});
+    const UvLocator locator(layout, {0.0, 0.0, 1.0, 1.0});
+    const auto both = locator.find(0.2, 0.2);
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both->triangle->triangle, 0u);
+    EXPECT_TRUE(both->overlapped);
+    const auto second = locator.find(0.05, 0.05);  // only in the larger one
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->triangle->triangle, 1u);
+    EXPECT_FALSE(second->overlapped);
+}
+
+TEST(UvLayout, TouchingAnEdgeIsNoOverlap) {
+    const UvLayout layout = testLayout();
+    const UvTriangle& a = layout.triangles[0];
+    EXPECT_TRUE(overlaps(a, {0.0, 0.0, 1.0, 1.0}));
+    EXPECT_TRUE(overlaps(a, {0.9, 0.0, 5.0, 0.5}));
+    EXPECT_FALSE(overlaps(a, {1.0, 0.0, 2.0, 1.0}));  // along u = 1
+    EXPECT_FALSE(overlaps(a, {0.0, 0.6, 0.3, 1.0}));  // beyond the diagonal, inside the bounds
+}
+
+TEST(TexelPadding, UncoveredTexelsTakeTheNearestCoveredOneWithinTheRadius) {
+    // 7 x 1 texels: covered at 1 and 5.
+    const std::vector<uint8_t> covered = {0, 1, 0, 0, 0, 1, 0};
+    const std::vector<int64_t> sources = paddingSources(covered, 7, 1, paddingOffsets(1));
+    EXPECT_EQ(sources, (std::vector<int64_t>{1, 1, 1, -1, 5, 5, 5}));
+    // Radius 2: texel 3 is as near to 1 as to 5 and takes the first in row order, 1.
+    EXPECT_EQ(paddingSources(covered, 7, 1, paddingOffsets(2))[3], 1);
+}
+
+TEST(TexelPadding, OffsetsAreNearestFirstAndWithinTheRadius) {
+    const auto offsets = paddingOffsets(2);
+    EXPECT_EQ(offsets.size(), 12u);  // the 5 x 5 square without its centre and four corners
+    EXPECT_EQ(offsets.front(), (std::array<int, 2>{0, -1}));
+    for (std::size_t i = 1; i < offsets.size(); ++i) {
+        const auto d = [](const std::array<int, 2>& o) { return o[0] * o[0] + o[1] * o[1]; };
+        EXPECT_LE(d(offsets[i - 1]), d(offsets[i]));
+    }
+}
+
+TEST(UdimTiles, NumbersRectanglesAndFileNames) {
+    EXPECT_EQ(udimTileAt(0.5, 0.5), 1001);
+    EXPECT_EQ(udimTileAt(1.0, 0.0), 1002);
+    EXPECT_EQ(udimTileAt(9.99, 2.5), 1030);
+    EXPECT_EQ(udimTileAt(10.0, 0.5), 0);
+    EXPECT_EQ(udimTileAt(-0.1, 0.5), 0);
+    const UvRect r = udimTileRect(1023);
+    EXPECT_EQ((std::array<double, 4>{r.u0, r.v0, r.u1, r.v1}),
+              (std::array<double, 4>{2.0, 2.0, 3.0, 3.0}));
+    EXPECT_EQ(udimTilePath("out/thick.exr", 1002), "out/thick.1002.exr");
+    EXPECT_EQ(udimTilePath("thick", 1001), "thick.1001");
+}
+
+TEST(UdimTiles, TileListsAreReadOrRefused) {
+    EXPECT_EQ(parseUdimTileList("1001,1003-1005"), (std::vector<int>{1001, 1003, 1004, 1005}));
+    EXPECT_EQ(parseUdimTileList("1004,1001-1002,1002"), (std::vector<int>{1001, 1002, 1004}));
+    for (const char* bad : {"", "1001,", "abc", "1001-", "1005-1003", "1000", "10000", "1001 ",
+                            "1001-1002-1003", "99999999999999"}) {
+        EXPECT_THROW(parseUdimTileList(bad), std::invalid_argument) << bad;
+    }
+}
+
+TEST(UdimTiles, TilesWithTrianglesAreThoseTheyOverlap) {
+    const UvLayout layout = testLayout();
+    // A lies in 1001 and touches 1002 along u = 1 only; B spans 1002 and 1003, C 1003 and 1004.
+    EXPECT_EQ(udimTilesWithTriangles(layout), (std::vector<int>{1001, 1002, 1003, 1004}));
+    const std::vector<Uv> uvs = {{0.2, 0.2}, {0.8, 0.2}, {0.2, 0.8}};
+    const Triangles one = {{0, 1, 2}};
+    EXPECT_EQ(udimTilesWithTriangles(makeUvLayout({UvMesh{0, &uvs, &one}})),
+              (std::vector<int>{1001}));
+}
+
+}  // namespace
