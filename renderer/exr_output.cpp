@@ -6,26 +6,20 @@
 #include <ImfOutputFile.h>
 #include <ImfStringAttribute.h>
 #include <ImfThreading.h>
+#include <half.h>
 
+#include <filesystem>
 #include <stdexcept>
-
-namespace {
-
-// Run-length coding: lossless, and on a frame's channels (long runs of zeros where nothing was
-// hit, of equal values across flat surfaces) a quarter of the raw size, written in about half the
-// time the built-in scene takes to render at one sample per pixel. ZIP, ZIPS and PIZ make files
-// half as large again but take longer to write than the frame takes to render (bench/README.md).
-constexpr Imf::Compression kCompression = Imf::RLE_COMPRESSION;
-
-}  // namespace
+#include <vector>
 
 void writeExr(const std::string& path, const Frame& frame,
               const std::vector<OutputChannel>& channels, const ExrAttributes& attributes,
-              int threads) {
+              int threads, Imf::Compression compression) {
+    const std::string partial = path + ".partial";
     try {
         Imf::setGlobalThreadCount(threads);
         Imf::Header header(frame.width, frame.height);
-        header.compression() = kCompression;
+        header.compression() = compression;
         for (const auto& [name, value] : attributes)
             header.insert(name, Imf::StringAttribute(value));
         // The slices read the frame's interleaved values in place; OpenEXR converts the floats
