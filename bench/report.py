@@ -5,8 +5,9 @@
 
 RESULTS_DIR holds what tools/bench.sh gathered: timing.json (Google Benchmark, every repetition),
 instructions-KIND-SETTING.txt (the plug-in's own instructions per call), render.json (the reference
-renderer with the plug-in and with its built-in probe), allocations.txt (the allocation test's
-verdict) and machine.txt. Timings are medians over the repetitions; ratios are medians of the
+renderer with the plug-in and with its built-in probe), frame.json (a 1920 x 1080 frame rendered
+and written, rays through a real model), allocations.txt (the allocation test's verdict) and
+machine.txt. Timings are medians over the repetitions; ratios are medians of the
 ratios of repetitions run side by side.
 """
 import json
@@ -123,6 +124,31 @@ def main():
     passed = (results / "allocations.txt").read_text().strip() == "passed"
     row("   per vantrel call and per resolved forwarded call", "0" if passed else "not 0",
         "0", "yes" if passed else "NO")
+
+    frame_path = results / "frame.json"
+    if frame_path.exists():
+        frame = json.loads(frame_path.read_text())
+        section(f"6. Reference renderer, built-in scene at {frame['width']} x {frame['height']}, "
+                f"{frame['threads']} threads: render and write")
+        for run in frame["frames"]:
+            n = run["samples"]
+            render = statistics.median(run["render"])
+            row(f"   render, {n} sample{'s' if n > 1 else ''} per pixel", f"{render:.2f} s")
+            png = statistics.median(run["png"])
+            for name in ("none", "rle", "zips", "zip", "piz"):
+                exr = statistics.median(run["exr_" + name])
+                row(f"   write EXR ({name.upper()}) and PNG", f"{exr + png:.2f} s")
+            r = statistics.median(
+                (e + p) / t for e, p, t in zip(run["exr_rle"], run["png"], run["render"]))
+            row(f"   write (RLE, the renderer's) / render, {n} sample{'s' if n > 1 else ''}",
+                f"{r:.2f}", "<= 1", verdict(r, 1.0))
+        model = frame["model"]
+        section(f"7. Rays through a real model ({Path(model['path']).name}, "
+                f"{model['triangles']} triangles, {frame['width']} x {frame['height']})")
+        rays = model["rays"] / statistics.median(model["camera_rays"])
+        row("   camera rays per second (ray tracer alone)", f"{rays / 1e6:.1f} M")
+        shaded = model["rays"] / statistics.median(model["shaded_frame"])
+        row("   camera samples shaded by the plug-in per second", f"{shaded / 1e6:.2f} M")
 
     machine = (results / "machine.txt").read_text().strip()
     print(f"{machine}; timings are medians of {repetitions} repetitions on a shared machine")

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "exr_output.h"
 #include "parameter_values.h"
 
 namespace {
@@ -98,7 +99,7 @@ void declareOptions(CLI::App& app, Options& o, RawOptions& raw) {
         "any --set: each camera hit is probed inward, from just inside the surface, and the\n"
         "geometric results come out in world space; backDistance is then the thickness along\n"
         "the inward normal. Exit code 2: a malformed command line; 1: input that cannot be used.");
-    app.get_formatter()->column_width(26);
+    app.get_formatter()->column_width(28);
     // An option given again overrides the earlier value, so that a script's defaults can be
     // followed by the user's own arguments.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -162,6 +163,13 @@ void declareOptions(CLI::App& app, Options& o, RawOptions& raw) {
                    "fields (all their channels), channel names such as hitNormal.X, and\n"
                    "position, objectId, coverage (default: all)")
         ->type_name("LIST");
+    std::vector<std::string> compressions;
+    for (const ExrCompression& c : kExrCompressions) compressions.push_back(c.name);
+    app.add_option("--compression", o.compression,
+                   "the EXR image's lossless compression: none, rle, zips, zip or piz\n"
+                   "(default rle: quick to write; zip: half the size, slower)")
+        ->type_name("NAME")
+        ->check(CLI::IsMember(compressions).description(""));
     app.add_flag("--half", o.half,
                  "write colours, booleans, unit normals and derivatives and coverage as\n"
                  "16-bit floats; distances, points and objectId stay 32-bit");

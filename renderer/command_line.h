@@ -33,6 +33,7 @@ struct Options {
     std::optional<PreviewRange> pngRange;
     std::vector<std::string> channels;  // empty: all
     bool half = false;
+    std::string compression = "rle";  // a name of kExrCompressions
     bool quiet = false;
     bool help = false;
 };

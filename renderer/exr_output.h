@@ -1,6 +1,8 @@
 // Writes a frame's channels as an OpenEXR image.
 #pragma once
 
+#include <ImfCompression.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,8 +13,26 @@
 // Text attributes of the header: what the image was made with.
 using ExrAttributes = std::vector<std::pair<std::string, std::string>>;
 
+// The lossless compressions the renderer offers (--compression), by name.
+struct ExrCompression {
+    const char* name;
+    Imf::Compression compression;
+};
+inline constexpr ExrCompression kExrCompressions[] = {{"none", Imf::NO_COMPRESSION},
+                                                      {"rle", Imf::RLE_COMPRESSION},
+                                                      {"zips", Imf::ZIPS_COMPRESSION},
+                                                      {"zip", Imf::ZIP_COMPRESSION},
+                                                      {"piz", Imf::PIZ_COMPRESSION}};
+// Run-length coding by default: on a frame's channels (long runs of zeros where nothing was hit,
+// of equal values across flat surfaces) a quarter of the raw size, at about a fifth of ZIP's
+// time. ZIP and ZIPS make files half as large again, PIZ a little larger than ZIP, but each takes
+// two to three times as long as RLE; no compression writes fastest, four times the bytes
+// (bench/README.md).
+inline constexpr Imf::Compression kExrCompression = Imf::RLE_COMPRESSION;
+
 // Writes `channels` of the frame, 32-bit floats or 16-bit where asked, compressed on `threads`
-// threads. Throws std::runtime_error naming the file when it cannot be written.
+// threads. The image takes its name only once it is whole. Throws std::runtime_error naming the
+// file when it cannot be written.
 void writeExr(const std::string& path, const Frame& frame,
               const std::vector<OutputChannel>& channels, const ExrAttributes& attributes,
-              int threads);
+              int threads, Imf::Compression compression = kExrCompression);

@@ -47,19 +47,23 @@ void writePng(const std::string& path, int width, int height, const std::vector<
     const auto fail = [&](const std::string& why) {
         return std::runtime_error("cannot write the PNG image '" + path + "': " + why);
     };
-    FILE* file = std::fopen(path.c_str(), "wb");
+    // Written under another name first, so that a failed write leaves no broken picture.
+    const std::string partial = path + ".partial";
+    FILE* file = std::fopen(partial.c_str(), "wb");
     if (!file) throw fail(std::strerror(errno));
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
         std::fclose(file);
+        std::remove(partial.c_str());
         throw fail("libpng could not start");
     }
     // libpng reports errors by a long jump back here.
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         std::fclose(file);
+        std::remove(partial.c_str());
         throw fail("libpng could not write it");
     }
     png_init_io(png, file);
@@ -73,7 +77,11 @@ void writePng(const std::string& path, int width, int height, const std::vector<
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(file) != 0) throw fail(std::strerror(errno));
+    if (std::fclose(file) != 0 || std::rename(partial.c_str(), path.c_str()) != 0) {
+        const std::string why = std::strerror(errno);
+        std::remove(partial.c_str());
+        throw fail(why);
+    }
 }
 
 }  // namespace

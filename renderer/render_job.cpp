@@ -84,6 +84,13 @@ void makeParentDirectory(const std::string& path) {
     if (!parent.empty()) std::filesystem::create_directories(parent);
 }
 
+Imf::Compression compressionNamed(const std::string& name) {
+    for (const ExrCompression& c : kExrCompressions) {
+        if (name == c.name) return c.compression;
+    }
+    return kExrCompression;  // the command line admits only the names above
+}
+
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -152,7 +159,8 @@ void runRenderJob(const Options& options) {
                               &instance,
                               options.connections};
     makeParentDirectory(options.exr);
-    writeExr(options.exr, frame, written, exrAttributes(record), tiles.threads);
+    writeExr(options.exr, frame, written, exrAttributes(record), tiles.threads,
+             compressionNamed(options.compression));
     makeParentDirectory(options.png);
     const PreviewRange shownRange = writePngPreview(options.png, frame, shown, options.pngRange);
     const double writeSeconds = secondsSince(writeStart);
