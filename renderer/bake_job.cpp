@@ -143,7 +143,8 @@ ExrAttributes bakeAttributes(ExrAttributes attributes, const Options& options,
     attributes.push_back({"vantrel/bake/resolution", std::to_string(options.bake.width) + "x" +
                                                          std::to_string(options.bake.height)});
     attributes.push_back({"vantrel/bake/padding", std::to_string(options.bake.padding)});
-    if (image.tile != 0) attributes.push_back({"vantrel/bake/udimTile", std::to_string(image.tile)});
+    if (image.tile != 0)
+        attributes.push_back({"vantrel/bake/udimTile", std::to_string(image.tile)});
     return attributes;
 }
 
@@ -164,9 +165,8 @@ void runBakeJob(const Options& options) {
     settings.height = options.bake.height;
     settings.samples = options.samples;
     settings.padding = options.bake.padding;
-    settings.threads = options.threads > 0
-                           ? options.threads
-                           : int(std::max(1u, std::thread::hardware_concurrency()));
+    settings.threads = options.threads > 0 ? options.threads
+                                           : int(std::max(1u, std::thread::hardware_concurrency()));
     settings.progress = !options.quiet;
     // What the bake holds at once: a tile of every channel per thread, and the PNG picture.
     const int previewStep = std::max(
@@ -193,9 +193,9 @@ void runBakeJob(const Options& options) {
     const RayTracer tracer(scene, spaces.worldToInternal());
     const RenderContext context{&scene, &tracer, &spaces, &instance};
     const PluginSampleShader shader(plugin, instance.parameters(), declaration.resultSize);
-    const RenderRecord record{pluginPath(options), plugin.version, declaration.path, meshPath,
-                              false,                options.samples, scene.camera,     &instance,
-                              options.connections};
+    const RenderRecord record{
+        pluginPath(options), plugin.version, declaration.path, meshPath,           false,
+        options.samples,     scene.camera,   &instance,        options.connections};
 
     const auto start = std::chrono::steady_clock::now();
     BakeCounts total;
@@ -205,14 +205,15 @@ void runBakeJob(const Options& options) {
             makeParentDirectory(image.exr);
             makeParentDirectory(image.png);
             TiledExrWriter exr(image.exr, settings.width, settings.height, settings.tileSize,
-                               channels, written, bakeAttributes(exrAttributes(record), options, image));
+                               channels, written,
+                               bakeAttributes(exrAttributes(record), options, image));
             Preview preview(settings, channels, shown);
-            const BakeCounts counts = bakeTexels(
-                context, shader, declaration.resultSize, layout, image.rect, channels, settings,
-                [&](const BakedTile& tile) {
-                    exr.writeTile(tile.column, tile.row, tile.values);
-                    preview.add(tile, channels.size());
-                });
+            const BakeCounts counts =
+                bakeTexels(context, shader, declaration.resultSize, layout, image.rect, channels,
+                           settings, [&](const BakedTile& tile) {
+                               exr.writeTile(tile.column, tile.row, tile.values);
+                               preview.add(tile, channels.size());
+                           });
             exr.finish();
             writePngPreview(image.png, preview.frame, shown, options.pngRange);
             total.coveredTexels += counts.coveredTexels;

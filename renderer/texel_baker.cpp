@@ -76,9 +76,8 @@ struct Bake {
             }
             // Described as a camera hit would be, seen from the camera at the internal origin but
             // arriving against the surface's own normal, which is therefore never turned.
-            const SurfaceHit hit = context.tracer->surfacePoint(at->triangle->object,
-                                                                at->triangle->triangle, at->b1,
-                                                                at->b2, Vec3{0.0, 0.0, 0.0});
+            const SurfaceHit hit = context.tracer->surfacePoint(
+                at->triangle->object, at->triangle->triangle, at->b1, at->b2, Vec3{0.0, 0.0, 0.0});
             std::fill(work.result.begin(), work.result.end(), 0);
             shadeSurfaceSample(context, shader, work.states, hit, -hit.geometricNormal,
                                work.result.data());
@@ -106,8 +105,7 @@ struct Bake {
                 cover(x, y, work.covered[i], work.overlapped[i]);
             }
         }
-        const std::vector<int64_t> sources =
-            paddingSources(work.covered, rw, rh, paddingOffsets);
+        const std::vector<int64_t> sources = paddingSources(work.covered, rw, rh, paddingOffsets);
 
         BakeCounts counts;
         work.regionValues.resize(std::size_t(rw) * rh * n);

@@ -69,13 +69,14 @@ void TiledExrWriter::writeTile(int column, int row, const float* values) {
         const std::string& name = f.layout[channel.index].name;
         if (channel.half) {
             half* h = f.halves.data() + nextHalf++ * texels;
-            for (std::size_t t = 0; t < texels; ++t) h[t] = values[t * f.layout.size() + channel.index];
+            for (std::size_t t = 0; t < texels; ++t)
+                h[t] = values[t * f.layout.size() + channel.index];
             buffer.insert(name, Imf::Slice(Imf::HALF, reinterpret_cast<char*>(h), sizeof(half),
                                            sizeof(half) * width, 1, 1, 0.0, true, true));
         } else {
             char* base = reinterpret_cast<char*>(const_cast<float*>(values) + channel.index);
-            buffer.insert(name, Imf::Slice(Imf::FLOAT, base, texelStride, texelStride * width, 1,
-                                           1, 0.0, true, true));
+            buffer.insert(name, Imf::Slice(Imf::FLOAT, base, texelStride, texelStride * width, 1, 1,
+                                           0.0, true, true));
         }
     }
     try {
