@@ -25,8 +25,16 @@ struct TexelGrid {
     }
 };
 
+// Where one sample position of a texel lies: a triangle of the layout and the barycentric
+// coordinates there, found once for the coverage and used again for the shading.
+struct SampleSpot {
+    static constexpr uint32_t kNone = ~0u;
+    uint32_t triangle = kNone;  // index into the layout
+    float b1 = 0.0f, b2 = 0.0f;
+};
+
 // What one bake thread keeps: its render states, one result block, one texel's sums, and the
-// coverage and values of the tile it works on with the padding round it.
+// coverage, sample spots and values of the tile it works on with the padding round it.
 struct ThreadWork {
     ThreadWork(const RenderContext& context, std::size_t resultSize,
                const std::vector<FrameChannel>& channels)
@@ -35,6 +43,7 @@ struct ThreadWork {
     std::vector<uint64_t> result;  // whole 8-byte words, so that any field is aligned
     SampleAccumulator texel;
     std::vector<uint8_t> covered, overlapped;  // per texel of the padded region
+    std::vector<SampleSpot> spots;             // samples per texel of the padded region
     std::vector<float> regionValues;           // channels per texel of the padded region
     std::vector<float> tileValues;             // channels per texel of the tile
 };
@@ -42,6 +51,7 @@ struct ThreadWork {
 struct Bake {
     const RenderContext& context;
     const SampleShader& shader;
+    const UvLayout& layout;
     const UvLocator& locator;
     const TexelGrid grid;
     const std::vector<FrameChannel>& channels;
@@ -49,40 +59,44 @@ struct Bake {
     const std::vector<std::array<int, 2>> paddingOffsets;
     std::size_t coverageChannel;  // channels.size() when there is none
 
-    // Looks up every sample position of texel (x, y): whether any lies on a triangle, and whether
-    // any lies on two.
-    void cover(int x, int y, uint8_t& covered, uint8_t& overlapped) const {
+    // Looks up every sample position of texel (x, y) into `spots`: whether any lies on a
+    // triangle, and whether any lies on two.
+    void cover(int x, int y, SampleSpot* spots, uint8_t& covered, uint8_t& overlapped) const {
         covered = overlapped = 0;
         for (const auto& [sx, sy] : samples) {
             const Uv uv = grid.at(x + sx, y + sy);
+            *spots = SampleSpot{};
             if (const std::optional<UvHit> hit = locator.find(uv[0], uv[1])) {
+                *spots = {uint32_t(hit->triangle - layout.triangles.data()), float(hit->b1),
+                          float(hit->b2)};
                 covered = 1;
                 if (hit->overlapped) overlapped = 1;
             }
+            ++spots;
         }
     }
 
-    // Shades every sample position of texel (x, y) on a triangle and writes the texel's values.
-    std::size_t shade(ThreadWork& work, int x, int y, float* out) const {
+    // Shades the sample positions of a texel that lie on a triangle and writes its values.
+    std::size_t shade(ThreadWork& work, const SampleSpot* spots, float* out) const {
         const Affine& internalToWorld = context.spaces->world.fromInternal;
         std::size_t shaded = 0;
         work.texel.clear();
-        for (const auto& [sx, sy] : samples) {
-            const Uv uv = grid.at(x + sx, y + sy);
-            const std::optional<UvHit> at = locator.find(uv[0], uv[1]);
-            if (!at) {
+        for (std::size_t s = 0; s < samples.size(); ++s) {
+            const SampleSpot& spot = spots[s];
+            if (spot.triangle == SampleSpot::kNone) {
                 work.texel.addMiss();
                 continue;
             }
+            const UvTriangle& triangle = layout.triangles[spot.triangle];
             // Described as a camera hit would be, seen from the camera at the internal origin but
             // arriving against the surface's own normal, which is therefore never turned.
             const SurfaceHit hit = context.tracer->surfacePoint(
-                at->triangle->object, at->triangle->triangle, at->b1, at->b2, Vec3{0.0, 0.0, 0.0});
+                triangle.object, triangle.triangle, spot.b1, spot.b2, Vec3{0.0, 0.0, 0.0});
             std::fill(work.result.begin(), work.result.end(), 0);
             shadeSurfaceSample(context, shader, work.states, hit, -hit.geometricNormal,
                                work.result.data());
             work.texel.addHit(work.result.data(), internalToWorld.point(hit.point),
-                              at->triangle->object);
+                              triangle.object);
             ++shaded;
         }
         work.texel.write(out);
@@ -99,13 +113,17 @@ struct Bake {
         const int rw = rx1 - rx0, rh = ry1 - ry0;
         work.covered.assign(std::size_t(rw) * rh, 0);
         work.overlapped.assign(std::size_t(rw) * rh, 0);
+        work.spots.resize(std::size_t(rw) * rh * samples.size());
         for (int y = ry0; y < ry1; ++y) {
             for (int x = rx0; x < rx1; ++x) {
                 const std::size_t i = std::size_t(y - ry0) * rw + (x - rx0);
-                cover(x, y, work.covered[i], work.overlapped[i]);
+                cover(x, y, work.spots.data() + i * samples.size(), work.covered[i],
+                      work.overlapped[i]);
             }
         }
-        const std::vector<int64_t> sources = paddingSources(work.covered, rw, rh, paddingOffsets);
+        const std::vector<int64_t> sources =
+            paddingSources(work.covered, rw, rh, paddingOffsets,
+                           TexelRect{x0 - rx0, y0 - ry0, x1 - rx0, y1 - ry0});
 
         BakeCounts counts;
         work.regionValues.resize(std::size_t(rw) * rh * n);
@@ -113,7 +131,8 @@ struct Bake {
         const auto valuesOf = [&](int64_t i) -> const float* {
             float* v = work.regionValues.data() + std::size_t(i) * n;
             if (!shaded[i]) {
-                counts.samples += shade(work, rx0 + int(i % rw), ry0 + int(i / rw), v);
+                counts.samples +=
+                    shade(work, work.spots.data() + std::size_t(i) * samples.size(), v);
                 shaded[i] = 1;
             }
             return v;
@@ -155,6 +174,7 @@ BakeCounts bakeTexels(const RenderContext& context, const SampleShader& shader,
     const UvLocator locator(layout, rect);
     const Bake bake{context,
                     shader,
+                    layout,
                     locator,
                     TexelGrid{rect, settings},
                     channels,
