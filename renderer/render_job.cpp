@@ -1,5 +1,6 @@
 #include "render_job.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -113,7 +114,9 @@ void runRenderJob(const Options& options) {
     std::vector<FrameChannel> layout = frameChannels(declaration);
     const std::vector<OutputChannel> written =
         outputChannels(layout, options.channels, options.half);
-    checkFrameFitsInMemory(options.width, options.height, layout.size());
+    const auto halfChannels = std::size_t(std::count_if(
+        written.begin(), written.end(), [](const OutputChannel& c) { return c.half; }));
+    checkFrameFitsInMemory(options.width, options.height, layout.size(), halfChannels);
 
     const Scene scene = sceneFor(options);
     const ShaderPlugin plugin(pluginPath(options), declaration);
