@@ -134,21 +134,22 @@ def main():
             n = run["samples"]
             render = statistics.median(run["render"])
             row(f"   render, {n} sample{'s' if n > 1 else ''} per pixel", f"{render:.2f} s")
-            png = statistics.median(run["png"])
             for name in ("none", "rle", "zips", "zip", "piz"):
-                exr = statistics.median(run["exr_" + name])
-                row(f"   write EXR ({name.upper()}) and PNG", f"{exr + png:.2f} s")
-            r = statistics.median(
-                (e + p) / t for e, p, t in zip(run["exr_rle"], run["png"], run["render"]))
-            row(f"   write (RLE, the renderer's) / render, {n} sample{'s' if n > 1 else ''}",
+                written = statistics.median(run["write_" + name])
+                row(f"   write EXR ({name.upper()}) and PNG", f"{written:.2f} s")
+            row("   of which the PNG alone", f"{statistics.median(run['png']):.2f} s")
+            r = statistics.median(w / t for w, t in zip(run["write_rle"], run["render"]))
+            row(f"   write (RLE, the default) / render, {n} sample{'s' if n > 1 else ''}",
                 f"{r:.2f}", "<= 1", verdict(r, 1.0))
         model = frame["model"]
         section(f"7. Rays through a real model ({Path(model['path']).name}, "
                 f"{model['triangles']} triangles, {frame['width']} x {frame['height']})")
         rays = model["rays"] / statistics.median(model["camera_rays"])
-        row("   camera rays per second (ray tracer alone)", f"{rays / 1e6:.1f} M")
-        shaded = model["rays"] / statistics.median(model["shaded_frame"])
-        row("   camera samples shaded by the plug-in per second", f"{shaded / 1e6:.2f} M")
+        hit = 100.0 * model["hits"] / model["rays"]
+        row(f"   camera rays per second (ray tracer alone; {hit:.0f}% hit)", f"{rays / 1e6:.1f} M")
+        shaded = model["hits"] / statistics.median(model["shaded_frame"])
+        row("   camera hits shaded by the plug-in per second (a probe ray each)",
+            f"{shaded / 1e6:.2f} M")
 
     machine = (results / "machine.txt").read_text().strip()
     print(f"{machine}; timings are medians of {repetitions} repetitions on a shared machine")

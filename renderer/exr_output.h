@@ -30,6 +30,14 @@ inline constexpr ExrCompression kExrCompressions[] = {{"none", Imf::NO_COMPRESSI
 // (bench/README.md).
 inline constexpr Imf::Compression kExrCompression = Imf::RLE_COMPRESSION;
 
+// The compression of that name in kExrCompressions; the default for any other.
+inline Imf::Compression exrCompressionNamed(const std::string& name) {
+    for (const ExrCompression& c : kExrCompressions) {
+        if (name == c.name) return c.compression;
+    }
+    return kExrCompression;
+}
+
 // Writes `channels` of the frame, 32-bit floats or 16-bit where asked, compressed on `threads`
 // threads. The image takes its name only once it is whole. Throws std::runtime_error naming the
 // file when it cannot be written.

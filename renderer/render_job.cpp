@@ -9,12 +9,12 @@
 #include "default_scene.h"
 #include "exr_output.h"
 #include "frame_channels.h"
+#include "image_output.h"
 #include "image_size.h"
 #include "mesh_file.h"
 #include "mesh_scene.h"
 #include "output_channels.h"
 #include "parameter_values.h"
-#include "png_preview.h"
 #include "render_record.h"
 #include "render_states.h"
 #include "shader_plugin.h"
@@ -77,18 +77,6 @@ Scene sceneFor(const Options& options) {
     }
     scene.camera = placeCamera(view, options.camera);
     return scene;
-}
-
-void makeParentDirectory(const std::string& path) {
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent);
-}
-
-Imf::Compression compressionNamed(const std::string& name) {
-    for (const ExrCompression& c : kExrCompressions) {
-        if (name == c.name) return c.compression;
-    }
-    return kExrCompression;  // the command line admits only the names above
 }
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
@@ -160,11 +148,10 @@ void runRenderJob(const Options& options) {
                               scene.camera,
                               &instance,
                               options.connections};
-    makeParentDirectory(options.exr);
-    writeExr(options.exr, frame, written, exrAttributes(record), tiles.threads,
-             compressionNamed(options.compression));
-    makeParentDirectory(options.png);
-    const PreviewRange shownRange = writePngPreview(options.png, frame, shown, options.pngRange);
+    const ImageFiles files{
+        options.exr, written, exrAttributes(record), exrCompressionNamed(options.compression),
+        options.png, &shown,  options.pngRange};
+    const PreviewRange shownRange = writeImages(frame, files, tiles.threads);
     const double writeSeconds = secondsSince(writeStart);
 
     if (!options.quiet) {
