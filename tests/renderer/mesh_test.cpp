@@ -155,47 +155,53 @@ void append(std::string& bytes, const T& value) {
     bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
+// Two directions across the face of the unit cube whose outward normal is `n` (an axis), such
+// that a x b = n.
+std::array<Vec3, 2> faceDirections(const Vec3& n) {
+    const Vec3 a{n.y + n.z != 0 ? 1.0 : 0.0, n.x != 0 ? 1.0 : 0.0, 0.0};
+    return {a, cross(n, a)};
+}
+
 // A glTF 2 file with its buffer embedded: one cube mesh of edge 1 round its origin, with flat
-// faces, used by two nodes. The first is a child of a node moved to (5, 1, -2) and is scaled by
-// 2; the second is turned a quarter round y and moved to (-3, 0.25, 0).
+// faces, texture coordinates whose u runs along each face's second direction (faceDirections) and
+// whose v runs along the first, and a material of base colour (0.25, 0.5, 0.75). Two nodes use
+// it: the first is a child of a node moved to (5, 1, -2) and is scaled by 2; the second is turned
+// a quarter round y and moved to (-3, 0.25, 0).
 std::string twoPlacedCubes() {
-    std::string bytes;
-    const float h = 0.5f;
-    const float faces[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    for (const auto& n : faces) {
-        // Two directions across the face, so that its corners go counter-clockwise seen from out.
-        const float a[3] = {n[1] + n[2] != 0 ? 1.0f : 0.0f, n[0] != 0 ? 1.0f : 0.0f, 0.0f};
-        const float b[3] = {n[1] * a[2] - n[2] * a[1], n[2] * a[0] - n[0] * a[2],
-                            n[0] * a[1] - n[1] * a[0]};
-        const float signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-        for (const auto& s : signs) {
-            for (int c = 0; c < 3; ++c) append(bytes, h * (n[c] + s[0] * a[c] + s[1] * b[c]));
-        }
-    }
-    for (const auto& n : faces) {
-        for (int corner = 0; corner < 4; ++corner) {
-            for (int c = 0; c < 3; ++c) append(bytes, n[c]);
-        }
-    }
+    const Vec3 faces[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    const double corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};  // counter-clockwise
+    std::string positions, normals, indices, uvs;
     for (uint16_t f = 0; f < 6; ++f) {
-        const uint16_t base = uint16_t(4 * f);
-        for (int k : {0, 1, 2, 0, 2, 3}) append(bytes, uint16_t(base + k));
+        const Vec3 n = faces[f];
+        const auto [a, b] = faceDirections(n);
+        for (const auto& s : corners) {
+            const Vec3 p = (n + a * s[0] + b * s[1]) * 0.5;
+            for (double c : {p.x, p.y, p.z}) append(positions, float(c));
+            for (double c : {n.x, n.y, n.z}) append(normals, float(c));
+            append(uvs, float((s[1] + 1) / 2));
+            append(uvs, float((s[0] + 1) / 2));
+        }
+        for (int k : {0, 1, 2, 0, 2, 3}) append(indices, uint16_t(4 * f + k));
     }
     return R"({"asset": {"version": "2.0"}, "scene": 0,
   "scenes": [{"nodes": [0, 2]}],
   "nodes": [{"children": [1], "translation": [5, 1, -2]},
             {"mesh": 0, "scale": [2, 2, 2]},
             {"mesh": 0, "translation": [-3, 0.25, 0], "rotation": [0, 0.70710678, 0, 0.70710678]}],
-  "meshes": [{"primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1}, "indices": 2}]}],
-  "buffers": [{"byteLength": 648, "uri": "data:application/octet-stream;base64,)" +
-           base64(bytes) + R"("}],
+  "materials": [{"pbrMetallicRoughness": {"baseColorFactor": [0.25, 0.5, 0.75, 1]}}],
+  "meshes": [{"primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1, "TEXCOORD_0": 3},
+                              "indices": 2, "material": 0}]}],
+  "buffers": [{"byteLength": 840, "uri": "data:application/octet-stream;base64,)" +
+           base64(positions + normals + indices + uvs) + R"("}],
   "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 288},
                   {"buffer": 0, "byteOffset": 288, "byteLength": 288},
-                  {"buffer": 0, "byteOffset": 576, "byteLength": 72}],
+                  {"buffer": 0, "byteOffset": 576, "byteLength": 72},
+                  {"buffer": 0, "byteOffset": 648, "byteLength": 192}],
   "accessors": [{"bufferView": 0, "componentType": 5126, "count": 24, "type": "VEC3",
                  "min": [-0.5, -0.5, -0.5], "max": [0.5, 0.5, 0.5]},
                 {"bufferView": 1, "componentType": 5126, "count": 24, "type": "VEC3"},
-                {"bufferView": 2, "componentType": 5123, "count": 36, "type": "SCALAR"}]})";
+                {"bufferView": 2, "componentType": 5123, "count": 36, "type": "SCALAR"},
+                {"bufferView": 3, "componentType": 5126, "count": 24, "type": "VEC2"}]})";
 }
 
 // The two cubes' object-to-world transforms as the file gives them.
@@ -253,6 +259,40 @@ TEST_F(NodeTransforms, PlaceEachMeshInWorldSpaceWithItsOwnObjectSpace) {
         }
     }
     EXPECT_TRUE(world->pixelsOf(2).empty()) << "no ground unless asked for";
+}
+
+TEST_F(NodeTransforms, MaterialColourAndTextureCoordinatesComeFromTheFile) {
+    // In object space the probe's hit lies on a face of the unit cube; along that face u runs
+    // along the face's second direction and v along its first. Without the file's texture
+    // coordinates the derivatives would follow the triangles' edges, a diagonal on half of them.
+    const auto image = render(scratch, "uv",
+                              {"--mesh", gltf, "--width", "160", "--height", "100", "--samples",
+                               "1", "--set", "outputSpace=1"});
+    std::size_t checked = 0;
+    for (uint32_t cube = 0; cube < 2; ++cube) {
+        for (std::size_t p : image->pixelsOf(cube)) {
+            const Vec3 hit = image->vector("hitPoint", p);
+            const double c[3] = {std::abs(hit.x), std::abs(hit.y), std::abs(hit.z)};
+            const int face = int(std::max_element(c, c + 3) - c);
+            if (std::max(c[(face + 1) % 3], c[(face + 2) % 3]) > 0.49) continue;  // near an edge
+            ++checked;
+            Vec3 outward{};
+            outward.*(face == 0   ? &Vec3::x
+                      : face == 1 ? &Vec3::y
+                                  : &Vec3::z) = (face == 0   ? hit.x
+                                                 : face == 1 ? hit.y
+                                                             : hit.z) > 0
+                                                    ? 1.0
+                                                    : -1.0;
+            const auto [a, b] = faceDirections(outward);
+            EXPECT_NEAR(dot(image->vector("hitDerivU", p), b), 1.0, 1e-4) << p;
+            EXPECT_NEAR(std::abs(dot(image->vector("hitDerivV", p), a)), 1.0, 1e-4) << p;
+            EXPECT_NEAR(image->value("hitColor.R", p), 0.25f, 1e-6) << p;
+            EXPECT_NEAR(image->value("hitColor.G", p), 0.5f, 1e-6) << p;
+            EXPECT_NEAR(image->value("hitColor.B", p), 0.75f, 1e-6) << p;
+        }
+    }
+    EXPECT_GT(checked, 300u);
 }
 
 TEST_F(NodeTransforms, GroundTouchesTheModelsLowestPoint) {
