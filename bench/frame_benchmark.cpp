@@ -1,8 +1,8 @@
 // Benchmark 6 and 7: a whole frame of the reference renderer, and rays through a real model.
 //   6. The built-in scene at 1920 x 1080, one sample per pixel (the output's hardest case: the
-//      least rendering per pixel written) and the default 16: the time to render the frame beside
-//      the time to write its EXR image (every channel, in each compression offered) and its PNG
-//      picture as the renderer does, and the PNG picture's time alone.
+//      least rendering per pixel written) and the default 16: the time to make and render the
+//      frame beside the time to write its EXR image (every channel, in each compression offered)
+//      and its PNG picture, both as the renderer does them, and the PNG picture's time alone.
 //   7. A real model from Debian's assimp-testmodels, framed by the renderer's camera: camera rays
 //      per second through the ray tracer alone, and shaded samples per second with the plug-in
 //      (a camera ray and the probe's ray each).
@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,14 +75,19 @@ std::string frameAndOutput(Hosted& h, int samples, int repetitions, const std::s
     tiles.threads = threadCount();
     tiles.samples = samples;
     tiles.progress = false;
-    Frame frame(kWidth, kHeight, frameChannels(h.declaration));
-    const std::vector<OutputChannel> all = outputChannels(frame.channels, {}, false);
+    const std::vector<FrameChannel> layout = frameChannels(h.declaration);
+    const std::vector<OutputChannel> all = outputChannels(layout, {}, false);
     const DeclaredField& shown = *h.declaration.result("backDistance");
     std::vector<double> render, png;
     std::vector<std::vector<double>> written(std::size(kExrCompressions));
     for (int r = 0; r < repetitions; ++r) {
-        render.push_back(seconds(
-            [&] { renderFrame(h.context, h.shader, h.declaration.resultSize, tiles, frame); }));
+        // A new frame each time, as the renderer makes one for its render.
+        std::optional<Frame> made;
+        render.push_back(seconds([&] {
+            Frame& frame = made.emplace(kWidth, kHeight, layout);
+            renderFrame(h.context, h.shader, h.declaration.resultSize, tiles, frame);
+        }));
+        const Frame& frame = *made;
         png.push_back(
             seconds([&] { writePngPreview(out + "/frame.png", frame, shown, std::nullopt); }));
         // Both images as the renderer writes them, the picture made while the EXR compresses.

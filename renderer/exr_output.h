@@ -24,10 +24,10 @@ inline constexpr ExrCompression kExrCompressions[] = {{"none", Imf::NO_COMPRESSI
                                                       {"zip", Imf::ZIP_COMPRESSION},
                                                       {"piz", Imf::PIZ_COMPRESSION}};
 // Run-length coding by default: on a frame's channels (long runs of zeros where nothing was hit,
-// of equal values across flat surfaces) a quarter of the raw size, in less than half of ZIP's
-// time. ZIP and ZIPS make files half as large again and PIZ a little larger than them, each at
-// twice RLE's time or more; no compression writes fastest, at four times the bytes
-// (bench/README.md).
+// of equal values across flat surfaces) a quarter of the raw size, written in less time than the
+// frame takes to render even at one sample per pixel. ZIP and ZIPS make files half as large again
+// and PIZ a little larger than them, at twice RLE's time or more; no compression writes fastest,
+// at four times the bytes (bench/README.md).
 inline constexpr Imf::Compression kExrCompression = Imf::RLE_COMPRESSION;
 
 // The compression of that name in kExrCompressions; the default for any other.
