@@ -109,6 +109,15 @@ Affine toAffine(const aiMatrix4x4& m) {
     return a;
 }
 
+bool isFinite(const aiMatrix4x4& m) {
+    for (unsigned r = 0; r < 4; ++r) {
+        for (unsigned c = 0; c < 4; ++c) {
+            if (!std::isfinite(m[r][c])) return false;
+        }
+    }
+    return true;
+}
+
 bool isAffine(const aiMatrix4x4& m) {
     return m.d1 == 0 && m.d2 == 0 && m.d3 == 0 && m.d4 == 1;
 }
@@ -161,9 +170,10 @@ class Loader {
         const auto meshFail = [&](const std::string& why) {
             return fail("mesh '" + name + "' " + why);
         };
+        if (!isFinite(meshToWorld)) throw meshFail("is placed by a transform that is not finite");
         if (!isAffine(meshToWorld)) throw meshFail("is placed by a projective transform");
         const Affine objectToWorld = toAffine(meshToWorld);
-        if (!isFinite(objectToWorld.t) || !std::isfinite(objectToWorld.determinant())) {
+        if (!std::isfinite(objectToWorld.determinant())) {
             throw meshFail("is placed by a transform that is not finite");
         }
         if (objectToWorld.determinant() == 0.0) {

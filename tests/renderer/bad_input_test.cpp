@@ -6,6 +6,7 @@
 #include <functional>
 #include <regex>
 
+#include "gltf_fixture.h"
 #include "mesh_model.h"
 #include "renderer_process.h"
 
@@ -139,6 +140,21 @@ const BadInput kBadInputs[] = {
      "finite point"},
     {"GltfWithANodeThatContainsItself", model("glTF2/RecursiveNodes/RecursiveNodes.gltf"), 1,
      "cannot use the mesh file '.*RecursiveNodes.gltf': .*recursive reference"},
+    {"GltfNodeThatFlattensItsMesh",
+     [](const ScratchFolder& s) {
+         return std::vector<std::string>{"--mesh",
+                                         s.write("flat.gltf", twoPlacedCubes("[2, 0, 2]"))};
+     },
+     1,
+     "cannot use the mesh file '.*flat.gltf': mesh '.*' is placed by a transform that flattens it"},
+    {"GltfNodeScaledBeyondAnyNumber",
+     [](const ScratchFolder& s) {
+         return std::vector<std::string>{"--mesh",
+                                         s.write("huge.gltf", twoPlacedCubes("[1e39, 1, 1]"))};
+     },
+     1,
+     "cannot use the mesh file '.*huge.gltf': mesh '.*' is placed by a transform that is not "
+     "finite"},
     {"ObjOfASinglePoint",
      [](const ScratchFolder& s) {
          return std::vector<std::string>{
