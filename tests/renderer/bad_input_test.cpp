@@ -116,7 +116,7 @@ const BadInput kBadInputs[] = {
     {"EmptyPly", model("invalid/empty.ply"), 1, "cannot use the mesh file '.*empty.ply': .+"},
     {"OffWithAnImpossibleFaceCount", model("invalid/OutOfMemory.off"), 1,
      "cannot use the mesh file '.*OutOfMemory.off': reading it would take more than the [0-9]+ MB "
-     "of memory a file of its size may take"},
+     "of memory a model of its size may take"},
     {"OffWithAFaceOfNoCorners", model("OFF/invalid.off"), 1,
      "cannot use the mesh file '.*invalid.off': OFF: Faces with zero indices aren't allowed"},
     {"ObjPointsOnly", model("OBJ/point_cloud.obj"), 1,
