@@ -105,6 +105,11 @@ const BadInput kBadInputs[] = {
          return std::vector<std::string>{"--mesh", s.file("absent.obj")};
      },
      1, "cannot use the mesh file '.*absent.obj': no such file"},
+    {"MissingMeshByTheOldOption",
+     [](const ScratchFolder& s) {
+         return std::vector<std::string>{"--obj", s.file("absent.obj")};
+     },
+     1, "cannot use the mesh file '.*absent.obj': no such file"},
     {"MeshThatIsAFolder",
      [](const ScratchFolder& s) {
          return std::vector<std::string>{"--mesh", s.file("")};
