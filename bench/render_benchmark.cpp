@@ -42,7 +42,7 @@ struct HostedScene {
 double secondsToRender(const HostedScene& s, const SampleShader& shader, const TileSettings& tiles,
                        Frame& frame) {
     const auto start = std::chrono::steady_clock::now();
-    renderFrame(s.context, shader, tiles, frame);
+    renderFrame(s.context, shader, s.declaration.resultSize, tiles, frame);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -73,12 +73,13 @@ int main(int argc, char** argv) {
         TileSettings tiles;
         tiles.threads = threads;
         tiles.progress = false;
-        Frame byPlugin(width, height, s.declaration.resultSize);
-        Frame byBuiltin(width, height, s.declaration.resultSize);
+        Frame byPlugin(width, height, frameChannels(s.declaration));
+        Frame byBuiltin(width, height, frameChannels(s.declaration));
 
         secondsToRender(s, plugin, tiles, byPlugin);  // warm-up: first calls, caches
         secondsToRender(s, builtin, tiles, byBuiltin);
-        if (byPlugin.results != byBuiltin.results) {
+        if (std::memcmp(byPlugin.values.data(), byBuiltin.values.data(),
+                        byPlugin.values.size() * sizeof(float)) != 0) {
             std::fputs("vantrel-render-bench: the built-in probe and the plug-in disagree\n",
                        stderr);
             return 1;

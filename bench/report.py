@@ -5,8 +5,9 @@
 
 RESULTS_DIR holds what tools/bench.sh gathered: timing.json (Google Benchmark, every repetition),
 instructions-KIND-SETTING.txt (the plug-in's own instructions per call), render.json (the reference
-renderer with the plug-in and with its built-in probe), allocations.txt (the allocation test's
-verdict) and machine.txt. Timings are medians over the repetitions; ratios are medians of the
+renderer with the plug-in and with its built-in probe), frame.json (a 1920 x 1080 frame rendered
+and written, rays through a real model), allocations.txt (the allocation test's verdict) and
+machine.txt. Timings are medians over the repetitions; ratios are medians of the
 ratios of repetitions run side by side.
 """
 import json
@@ -123,6 +124,32 @@ def main():
     passed = (results / "allocations.txt").read_text().strip() == "passed"
     row("   per vantrel call and per resolved forwarded call", "0" if passed else "not 0",
         "0", "yes" if passed else "NO")
+
+    frame_path = results / "frame.json"
+    if frame_path.exists():
+        frame = json.loads(frame_path.read_text())
+        section(f"6. Reference renderer, built-in scene at {frame['width']} x {frame['height']}, "
+                f"{frame['threads']} threads: render and write")
+        for run in frame["frames"]:
+            n = run["samples"]
+            render = statistics.median(run["render"])
+            row(f"   render, {n} sample{'s' if n > 1 else ''} per pixel", f"{render:.2f} s")
+            for name in ("none", "rle", "zips", "zip", "piz"):
+                written = statistics.median(run["write_" + name])
+                row(f"   write EXR ({name.upper()}) and PNG", f"{written:.2f} s")
+            row("   of which the PNG alone", f"{statistics.median(run['png']):.2f} s")
+            r = statistics.median(w / t for w, t in zip(run["write_rle"], run["render"]))
+            row(f"   write (RLE, the default) / render, {n} sample{'s' if n > 1 else ''}",
+                f"{r:.2f}", "<= 1", verdict(r, 1.0))
+        model = frame["model"]
+        section(f"7. Rays through a real model ({Path(model['path']).name}, "
+                f"{model['triangles']} triangles, {frame['width']} x {frame['height']})")
+        rays = model["rays"] / statistics.median(model["camera_rays"])
+        hit = 100.0 * model["hits"] / model["rays"]
+        row(f"   camera rays per second (ray tracer alone; {hit:.0f}% hit)", f"{rays / 1e6:.1f} M")
+        shaded = model["hits"] / statistics.median(model["shaded_frame"])
+        row("   camera hits shaded by the plug-in per second (a probe ray each)",
+            f"{shaded / 1e6:.2f} M")
 
     machine = (results / "machine.txt").read_text().strip()
     print(f"{machine}; timings are medians of {repetitions} repetitions on a shared machine")

@@ -1,24 +1,14 @@
 #include "command_line.h"
 
+#include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
 #include <string_view>
 
+#include "exr_output.h"
 #include "parameter_values.h"
 
 namespace {
-
-int wholeNumber(std::string_view option, std::string_view text, int low, int high) {
-    int v = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || v < low ||
-        v > high) {
-        throw UsageError(std::string(option) + " expects a whole number from " +
-                         std::to_string(low) + " to " + std::to_string(high) + ", not '" +
-                         std::string(text) + "'");
-    }
-    return v;
-}
 
 std::pair<std::string, std::string> nameAndValue(std::string_view option, std::string_view text) {
     const std::size_t equals = text.find('=');
@@ -40,92 +30,192 @@ PreviewRange previewRange(std::string_view text) {
     return {low, high};
 }
 
+Vec3 point(std::string_view option, std::string_view text) {
+    const std::vector<std::string_view> parts = splitOn(text, ',');
+    double v[3];
+    if (parts.size() != 3 || !parseNumber(parts[0], v[0]) || !parseNumber(parts[1], v[1]) ||
+        !parseNumber(parts[2], v[2]) || !isFinite({v[0], v[1], v[2]})) {
+        throw UsageError(std::string(option) + " expects three finite numbers X,Y,Z, not '" +
+                         std::string(text) + "'");
+    }
+    return {v[0], v[1], v[2]};
+}
+
+std::vector<std::string> nameList(std::string_view option, std::string_view text) {
+    std::vector<std::string> names;
+    for (std::string_view name : splitOn(text, ',')) {
+        if (name.empty()) {
+            throw UsageError(std::string(option) + " expects names separated by commas, not '" +
+                             std::string(text) + "'");
+        }
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+// A whole number in [low, high], said in the user's terms when it is not.
+CLI::Validator wholeNumber(int low, int high) {
+    return CLI::Validator(
+        [low, high](std::string& text) -> std::string {
+            int v = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
+                v < low || v > high) {
+                return "expects a whole number from " + std::to_string(low) + " to " +
+                       std::to_string(high) + ", not '" + text + "'";
+            }
+            return {};
+        },
+        "");
+}
+
+CLI::Validator numberBetween(double low, double high, const char* what) {
+    return CLI::Validator(
+        [low, high, what](std::string& text) -> std::string {
+            double v = 0.0;
+            if (!parseNumber(text, v) || !(v > low) || !(v < high)) {
+                return std::string("expects ") + what + ", not '" + text + "'";
+            }
+            return {};
+        },
+        "");
+}
+
+// The raw text of the options that need more than CLI11's conversions.
+struct RawOptions {
+    std::vector<std::string> settings, connections;
+    std::string cameraPosition, cameraTarget, cameraUp, pngRange, channels;
+    std::optional<double> fov;
+};
+
+// The one table of options.
+void declareOptions(CLI::App& app, Options& o, RawOptions& raw) {
+    app.description(
+        "Renders a scene with the vantrel shader on every surface: each camera sample that hits\n"
+        "something is shaded by the plug-in, the samples of a pixel are averaged, and every\n"
+        "result field goes into an OpenEXR image, with a PNG picture of one of them.\n");
+    app.footer(
+        "Every scene is rendered with traceBack=1, startOffset=-0.001 and outputSpace=2 before\n"
+        "any --set: each camera hit is probed inward, from just inside the surface, and the\n"
+        "geometric results come out in world space; backDistance is then the thickness along\n"
+        "the inward normal. Exit code 2: a malformed command line; 1: input that cannot be used.");
+    app.get_formatter()->column_width(28);
+    // An option given again overrides the earlier value, so that a script's defaults can be
+    // followed by the user's own arguments.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.get_formatter()->label("OPTIONS", "options");
+    app.set_help_flag("-h,--help", "this text");
+    app.add_option("--plugin", o.plugin,
+                   "the plug-in to load (default: the one built with this renderer)")
+        ->type_name("PATH");
+    app.add_option("--declaration", o.declaration,
+                   "the shader's declaration (default: beside the plug-in, vantrel.decl)")
+        ->type_name("PATH");
+    app.add_option("--mesh,--obj", o.mesh,
+                   "render the model in this mesh file (any format assimp reads: OBJ, PLY,\n"
+                   "STL, OFF, glTF 2, FBX, Collada, ...) where the file places it, instead\n"
+                   "of the built-in sphere, slab and torus")
+        ->type_name("FILE");
+    app.add_flag("--ground", o.ground,
+                 "put a ground plane under the model, touching its lowest point");
+    app.add_option("--set", raw.settings,
+                   "set a shader parameter by its declared name; booleans true/false,\n"
+                   "on/off, yes/no or 1/0, vectors X,Y,Z, colours R,G,B[,A]")
+        ->type_name("NAME=VALUE");
+    app.add_option("--connect", raw.connections,
+                   "connect a parameter to a built-in shader, evaluated at every read:\n"
+                   "  gradient:AXIS:C0:C1:V0:V1  V0 at world coordinate AXIS = C0, V1 at C1\n"
+                   "  checker:SIZE:V0:V1         3D checkerboard of cubes of edge SIZE")
+        ->type_name("NAME=SHADER");
+    app.add_option("--width", o.width, "image width in pixels (default 640)")
+        ->type_name("N")
+        ->check(wholeNumber(1, 65536));
+    app.add_option("--height", o.height, "image height in pixels (default 400)")
+        ->type_name("N")
+        ->check(wholeNumber(1, 65536));
+    app.add_option("--samples", o.samples,
+                   "camera samples per pixel, spread evenly over it (default 16)")
+        ->type_name("N")
+        ->check(wholeNumber(1, 1024));
+    app.add_option("--camera-position", raw.cameraPosition,
+                   "where the camera stands (default: the scene's own view; for a model,\n"
+                   "in front, above and to the right, far enough to see all of it)")
+        ->type_name("X,Y,Z");
+    app.add_option("--camera-target", raw.cameraTarget,
+                   "the point the camera looks at (default: the scene's own; a model's\n"
+                   "centre)")
+        ->type_name("X,Y,Z");
+    app.add_option("--camera-up", raw.cameraUp,
+                   "the direction that is up in the picture (default 0,1,0)")
+        ->type_name("X,Y,Z");
+    app.add_option("--fov", raw.fov, "vertical field of view (default 40; built-in scene 36)")
+        ->type_name("DEGREES")
+        ->check(numberBetween(0.0, 180.0, "an angle above 0 and below 180 degrees"));
+    app.add_option("--turntable", o.camera.turntableDegrees,
+                   "turn the camera about the vertical axis through its target")
+        ->type_name("DEGREES")
+        ->check(numberBetween(-1e6, 1e6, "a number of degrees"));
+    app.add_option("--threads", o.threads, "render threads (default: one per core)")
+        ->type_name("N")
+        ->check(wholeNumber(0, 1024));
+    app.add_option("--exr", o.exr, "the EXR image (default out/vantrel.exr)")->type_name("PATH");
+    app.add_option("--channels", raw.channels,
+                   "write only these channels to the EXR image, separated by commas: result\n"
+                   "fields (all their channels), channel names such as hitNormal.X, and\n"
+                   "position, objectId, coverage (default: all)")
+        ->type_name("LIST");
+    std::vector<std::string> compressions;
+    for (const ExrCompression& c : kExrCompressions) compressions.push_back(c.name);
+    app.add_option("--compression", o.compression,
+                   "the EXR image's lossless compression: none, rle, zips, zip or piz\n"
+                   "(default rle: quick to write; zip: half the size, slower)")
+        ->type_name("NAME")
+        ->check(CLI::IsMember(compressions).description(""));
+    app.add_flag("--half", o.half,
+                 "write colours, booleans, unit normals and derivatives and coverage as\n"
+                 "16-bit floats; distances, points and objectId stay 32-bit");
+    app.add_option("--png", o.png, "the PNG picture (default out/vantrel.png)")->type_name("PATH");
+    app.add_option("--png-field", o.pngField,
+                   "the result field the PNG shows (default backDistance)")
+        ->type_name("NAME");
+    app.add_option("--png-range", raw.pngRange,
+                   "values mapped onto the PNG's colour ramp (default 0 to the largest)")
+        ->type_name("LOW:HIGH");
+    app.add_flag("--quiet", o.quiet, "no progress bar and no summary");
+}
+
 }  // namespace
 
 Options parseCommandLine(int argc, const char* const* argv) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        std::string_view option = arg;
-        std::optional<std::string_view> inlineValue;
-        if (const std::size_t equals = arg.find('=');
-            arg.starts_with("--") && equals != std::string_view::npos) {
-            option = arg.substr(0, equals);
-            inlineValue = arg.substr(equals + 1);
-        }
-        const auto value = [&]() -> std::string_view {
-            if (inlineValue) return *inlineValue;
-            if (i + 1 >= argc) throw UsageError(std::string(option) + " needs a value");
-            return argv[++i];
-        };
-        const auto flag = [&] {
-            if (inlineValue) throw UsageError(std::string(option) + " takes no value");
-        };
-
-        if (option == "--help" || option == "-h") {
-            flag();
-            o.help = true;
-        } else if (option == "--quiet") {
-            flag();
-            o.quiet = true;
-        } else if (option == "--plugin") {
-            o.plugin = value();
-        } else if (option == "--declaration") {
-            o.declaration = std::string(value());
-        } else if (option == "--obj") {
-            o.obj = std::string(value());
-        } else if (option == "--set") {
-            o.settings.push_back(nameAndValue(option, value()));
-        } else if (option == "--connect") {
-            o.connections.push_back(nameAndValue(option, value()));
-        } else if (option == "--width") {
-            o.width = wholeNumber(option, value(), 1, 16384);
-        } else if (option == "--height") {
-            o.height = wholeNumber(option, value(), 1, 16384);
-        } else if (option == "--threads") {
-            o.threads = wholeNumber(option, value(), 0, 1024);
-        } else if (option == "--exr") {
-            o.exr = value();
-        } else if (option == "--png") {
-            o.png = value();
-        } else if (option == "--png-field") {
-            o.pngField = value();
-        } else if (option == "--png-range") {
-            o.pngRange = previewRange(value());
-        } else {
-            throw UsageError("unknown option '" + std::string(arg) + "'");
-        }
+    RawOptions raw;
+    CLI::App app("", "vantrel-render");
+    declareOptions(app, o, raw);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        o.help = true;
+        return o;
+    } catch (const CLI::ParseError& e) {
+        throw UsageError(e.what());
     }
+    for (const std::string& s : raw.settings) o.settings.push_back(nameAndValue("--set", s));
+    for (const std::string& c : raw.connections)
+        o.connections.push_back(nameAndValue("--connect", c));
+    if (app.count("--camera-position"))
+        o.camera.position = point("--camera-position", raw.cameraPosition);
+    if (app.count("--camera-target")) o.camera.target = point("--camera-target", raw.cameraTarget);
+    if (app.count("--camera-up")) o.camera.up = point("--camera-up", raw.cameraUp);
+    if (raw.fov) o.camera.verticalFovDegrees = raw.fov;
+    if (app.count("--png-range")) o.pngRange = previewRange(raw.pngRange);
+    if (app.count("--channels")) o.channels = nameList("--channels", raw.channels);
     return o;
 }
 
-const char* usageText() {
-    return R"(usage: vantrel-render [options]
-
-Renders a scene with the vantrel shader on every surface: for each pixel the camera ray's hit is
-shaded by the plug-in, and every result field goes into an OpenEXR image, with a PNG picture of
-one of them.
-
-  --plugin PATH         the plug-in to load (default: the one built with this renderer)
-  --declaration PATH    the shader's declaration (default: beside the plug-in, vantrel.decl)
-  --obj FILE            render this OBJ mesh, fitted onto the ground, instead of the built-in
-                        sphere, slab and torus
-  --set NAME=VALUE      set a shader parameter by its declared name; booleans true/false,
-                        on/off, yes/no or 1/0, vectors X,Y,Z, colours R,G,B[,A]
-  --connect NAME=SHADER connect a parameter to a built-in shader, evaluated at every read:
-                          gradient:AXIS:C0:C1:V0:V1  V0 at world coordinate AXIS = C0, V1 at C1
-                          checker:SIZE:V0:V1         3D checkerboard of cubes of edge SIZE
-  --width N, --height N image size (default 640 x 400)
-  --threads N           render threads (default: one per core)
-  --exr PATH            the EXR image (default out/vantrel.exr)
-  --png PATH            the PNG picture (default out/vantrel.png)
-  --png-field NAME      the result field the PNG shows (default backDistance)
-  --png-range LOW:HIGH  values mapped onto the PNG's colour ramp (default 0 to the largest)
-  --quiet               no progress bar
-  --help                this text
-
-The built-in scene sets traceBack=1, startOffset=-0.001 and outputSpace=2 before any --set: every
-camera hit is probed inward, from just inside the surface, and the geometric results come out in
-world space. backDistance is then the thickness along the inward normal.
-)";
+std::string usageText() {
+    Options o;
+    RawOptions raw;
+    CLI::App app("", "vantrel-render");
+    declareOptions(app, o, raw);
+    return app.help();
 }

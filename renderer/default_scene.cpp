@@ -1,9 +1,6 @@
 #include "default_scene.h"
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
-#include <stdexcept>
 
 #include "mesh_shapes.h"
 
@@ -61,23 +58,6 @@ Scene defaultScene() {
     return scene;
 }
 
-Scene sceneWithMesh(TriangleMesh mesh, const Color& color) {
-    constexpr double inf = std::numeric_limits<double>::infinity();
-    Vec3 low{inf, inf, inf}, high{-inf, -inf, -inf};
-    for (const Vec3& p : mesh.positions) {
-        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
-        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
-    }
-    const Vec3 extent = high - low;
-    const double largest = std::max({extent.x, extent.y, extent.z});
-    if (!(largest > 0.0) || !isFinite(extent)) {
-        throw std::runtime_error("its mesh has no extent to fit into the scene");
-    }
-    const double scale = kFittedMeshSize / largest;
-    const Vec3 bottomCentre{(low.x + high.x) * 0.5, low.y, (low.z + high.z) * 0.5};
-    const Affine fit = Affine::scaling(scale) * Affine::translation(-bottomCentre);
-
-    Scene scene = groundCameraAndLight();
-    scene.objects.push_back({"mesh", fit, color, std::move(mesh)});
-    return scene;
+CameraView defaultSceneView() {
+    return {kCameraEye, kCameraTarget, kCameraFovDegrees};
 }

@@ -3,6 +3,7 @@
 // against them.
 #pragma once
 
+#include "camera_placement.h"
 #include "scene.h"
 
 namespace default_scene {
@@ -44,9 +45,6 @@ inline constexpr double kCameraFovDegrees = 36.0;
 
 inline constexpr Vec3 kLightPosition{-4.0, 7.0, 5.0};
 
-// Edge length of the cube an OBJ mesh is fitted into, resting on the ground at the origin.
-inline constexpr double kFittedMeshSize = 2.0;
-
 // The object transforms, for checks against world and object space.
 Affine sphereToWorld();
 Affine slabToWorld();
@@ -54,10 +52,8 @@ Affine torusToWorld();  // its centre is as high as resting on the ground needs
 
 }  // namespace default_scene
 
-// The built-in scene.
+// The built-in scene, seen from its own view.
 Scene defaultScene();
 
-// The built-in ground, camera and light with `mesh` in place of the built-in shapes, scaled
-// uniformly and moved so that its largest extent is kFittedMeshSize, centred over the origin and
-// resting on the ground. Throws std::runtime_error for a mesh without extent.
-Scene sceneWithMesh(TriangleMesh mesh, const Color& color);
+// The built-in scene's own camera view, which the camera options change.
+CameraView defaultSceneView();

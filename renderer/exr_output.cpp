@@ -4,27 +4,93 @@
 #include <ImfFrameBuffer.h>
 #include <ImfHeader.h>
 #include <ImfOutputFile.h>
+#include <ImfStringAttribute.h>
+#include <ImfThreading.h>
+#include <half.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
-void writeExr(const std::string& path, int width, int height,
-              const std::vector<ImageChannel>& channels) {
-    try {
-        Imf::Header header(width, height);
-        header.compression() = Imf::ZIP_COMPRESSION;
-        Imf::FrameBuffer buffer;
-        for (const ImageChannel& channel : channels) {
-            header.channels().insert(channel.name, Imf::Channel(Imf::FLOAT));
-            buffer.insert(
-                channel.name,
-                Imf::Slice(Imf::FLOAT,
-                           reinterpret_cast<char*>(const_cast<float*>(channel.values.data())),
-                           sizeof(float), sizeof(float) * std::size_t(width)));
+namespace {
+
+// The channels to be written as half floats, converted in the order they are asked for: pixel by
+// pixel, where a pixel's values lie together, on `threads` threads.
+std::vector<std::vector<half>> halfChannels(const Frame& frame,
+                                            const std::vector<OutputChannel>& channels,
+                                            int threads) {
+    std::vector<std::size_t> from;
+    for (const OutputChannel& channel : channels) {
+        if (channel.half) from.push_back(channel.index);
+    }
+    const std::size_t pixels = frame.pixelCount();
+    std::vector<std::vector<half>> halves(from.size(), std::vector<half>(pixels));
+    if (from.empty()) return halves;
+    const auto convert = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t p = begin; p < end; ++p) {
+            const float* values = frame.pixel(p);
+            for (std::size_t k = 0; k < from.size(); ++k) halves[k][p] = values[from[k]];
         }
-        Imf::OutputFile file(path.c_str(), header);
+    };
+    const std::size_t parts = std::size_t(std::max(1, threads));
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < parts; ++t)
+        helpers.emplace_back(convert, pixels * t / parts, pixels * (t + 1) / parts);
+    convert(0, pixels / parts);
+    for (std::thread& helper : helpers) helper.join();
+    return halves;
+}
+
+}  // namespace
+
+void writeExr(const std::string& path, const Frame& frame,
+              const std::vector<OutputChannel>& channels, const ExrAttributes& attributes,
+              int threads, Imf::Compression compression) {
+    const std::string partial = path + ".partial";
+    try {
+        Imf::setGlobalThreadCount(threads);
+        Imf::Header header(frame.width, frame.height);
+        header.compression() = compression;
+        for (const auto& [name, value] : attributes)
+            header.insert(name, Imf::StringAttribute(value));
+        // Float slices read the frame's interleaved values in place; OpenEXR writes a slice only
+        // as its own type, so the half channels are converted first.
+        const std::vector<std::vector<half>> halves = halfChannels(frame, channels, threads);
+        const std::size_t pixelStride = sizeof(float) * frame.channels.size();
+        auto* values = reinterpret_cast<char*>(const_cast<float*>(frame.values.data()));
+        Imf::FrameBuffer buffer;
+        std::size_t nextHalf = 0;
+        for (const OutputChannel& channel : channels) {
+            const std::string& name = frame.channels[channel.index].name;
+            header.channels().insert(name, Imf::Channel(channel.half ? Imf::HALF : Imf::FLOAT));
+            if (channel.half) {
+                const std::vector<half>& h = halves[nextHalf++];
+                buffer.insert(
+                    name,
+                    Imf::Slice(Imf::HALF, reinterpret_cast<char*>(const_cast<half*>(h.data())),
+                               sizeof(half), sizeof(half) * std::size_t(frame.width)));
+            } else {
+                buffer.insert(name,
+                              Imf::Slice(Imf::FLOAT, values + sizeof(float) * channel.index,
+                                         pixelStride, pixelStride * std::size_t(frame.width)));
+            }
+        }
+        Imf::OutputFile file(partial.c_str(), header, threads);
         file.setFrameBuffer(buffer);
-        file.writePixels(height);
+        file.writePixels(frame.height);
     } catch (const std::exception& e) {
+        std::error_code ignored;
+        std::filesystem::remove(partial, ignored);
         throw std::runtime_error("cannot write the EXR image '" + path + "': " + e.what());
+    }
+    // Only a whole image takes the name: a failed write leaves no file, nor a broken one in place
+    // of an earlier image.
+    std::error_code error;
+    std::filesystem::rename(partial, path, error);
+    if (error) {
+        std::filesystem::remove(partial, error);
+        throw std::runtime_error("cannot write the EXR image '" + path + "': " + error.message());
     }
 }

@@ -1,32 +1,33 @@
-// A rendered frame: the shader's result block for every pixel, as the declaration lays it out,
-// and what the camera ray itself hit.
+// A rendered frame: for every pixel one value per channel (frame_channels.h), each the mean over
+// the pixel's samples that hit something, pixel by pixel and channel by channel within a pixel.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+#include "frame_channels.h"
 
 struct Frame {
     int width = 0;
     int height = 0;
-    std::size_t resultSize = 0;
-    std::vector<uint64_t> results;  // resultSize bytes per pixel, row by row; zero where unshaded
-    std::vector<float> position;    // world-space point the camera ray hit, 3 per pixel
-    std::vector<float> objectId;    // index + 1 of the object hit; 0: the ray hit nothing
+    std::vector<FrameChannel> channels;
+    std::vector<float> values;  // channels.size() per pixel; 0 where no sample hit anything
 
-    Frame(int w, int h, std::size_t blockSize)
+    Frame(int w, int h, std::vector<FrameChannel> layout)
         : width(w),
           height(h),
-          resultSize(blockSize),
-          results((std::size_t(w) * std::size_t(h) * blockSize + 7) / 8, 0),
-          position(std::size_t(w) * std::size_t(h) * 3, 0.0f),
-          objectId(std::size_t(w) * std::size_t(h), 0.0f) {}
+          channels(std::move(layout)),
+          values(std::size_t(w) * std::size_t(h) * channels.size(), 0.0f) {}
 
     std::size_t pixelCount() const { return std::size_t(width) * std::size_t(height); }
-    void* result(std::size_t pixel) {
-        return reinterpret_cast<char*>(results.data()) + pixel * resultSize;
-    }
-    const void* result(std::size_t pixel) const {
-        return reinterpret_cast<const char*>(results.data()) + pixel * resultSize;
+    float* pixel(std::size_t p) { return values.data() + p * channels.size(); }
+    const float* pixel(std::size_t p) const { return values.data() + p * channels.size(); }
+    // The index of the named channel, or channels.size() when there is none.
+    std::size_t channel(std::string_view name) const {
+        std::size_t i = 0;
+        while (i < channels.size() && channels[i].name != name) ++i;
+        return i;
     }
 };

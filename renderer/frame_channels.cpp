@@ -1,7 +1,21 @@
 #include "frame_channels.h"
 
-#include <cstdint>
-#include <cstring>
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// Result fields that the shader always writes as unit vectors.
+constexpr std::array<const char*, 3> kUnitVectorResults = {"hitNormal", "hitDerivU", "hitDerivV"};
+
+bool halfIsEnough(const DeclaredField& field) {
+    if (field.type == FieldType::kColor || field.type == FieldType::kBoolean) return true;
+    return field.type == FieldType::kVector &&
+           std::find(kUnitVectorResults.begin(), kUnitVectorResults.end(), field.name) !=
+               kUnitVectorResults.end();
+}
+
+}  // namespace
 
 std::vector<std::string> channelNames(const DeclaredField& field) {
     switch (field.type) {
@@ -12,33 +26,22 @@ std::vector<std::string> channelNames(const DeclaredField& field) {
     }
 }
 
-std::vector<ImageChannel> frameChannels(const Frame& frame, const Declaration& declaration) {
-    const std::size_t pixels = frame.pixelCount();
-    std::vector<ImageChannel> channels;
+std::vector<FrameChannel> frameChannels(const Declaration& declaration) {
+    using Source = FrameChannel::Source;
+    std::vector<FrameChannel> channels;
     for (const DeclaredField& field : declaration.results) {
-        const std::vector<std::string> names = channelNames(field);
         const bool whole = field.type == FieldType::kBoolean || field.type == FieldType::kInteger;
+        const std::vector<std::string> names = channelNames(field);
         for (std::size_t c = 0; c < names.size(); ++c) {
-            ImageChannel channel{names[c], std::vector<float>(pixels)};
-            for (std::size_t p = 0; p < pixels; ++p) {
-                const char* at = static_cast<const char*>(frame.result(p)) + field.offset + 4 * c;
-                if (whole) {
-                    int32_t v;
-                    std::memcpy(&v, at, sizeof v);
-                    channel.values[p] = float(v);
-                } else {
-                    std::memcpy(&channel.values[p], at, sizeof(float));
-                }
-            }
-            channels.push_back(std::move(channel));
+            channels.push_back({names[c], field.name,
+                                whole ? Source::kResultInteger : Source::kResultFloat,
+                                field.offset + 4 * c, halfIsEnough(field)});
         }
     }
     const char* axes[] = {"position.X", "position.Y", "position.Z"};
-    for (std::size_t c = 0; c < 3; ++c) {
-        ImageChannel channel{axes[c], std::vector<float>(pixels)};
-        for (std::size_t p = 0; p < pixels; ++p) channel.values[p] = frame.position[3 * p + c];
-        channels.push_back(std::move(channel));
-    }
-    channels.push_back({"objectId", frame.objectId});
+    for (std::size_t c = 0; c < 3; ++c)
+        channels.push_back({axes[c], "position", Source::kPosition, c, false});
+    channels.push_back({"objectId", "objectId", Source::kObjectId, 0, false});
+    channels.push_back({"coverage", "coverage", Source::kCoverage, 0, true});
     return channels;
 }

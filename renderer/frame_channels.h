@@ -1,22 +1,35 @@
-// The frame as named image channels: every result field of the declaration, then the renderer's
-// own position.X/Y/Z (world-space camera hit) and objectId.
+// The image channels of a frame: every result field of the declaration, then the renderer's own
+// position.X/Y/Z (the world-space camera hit), objectId and coverage.
 //   scalar, integer and boolean fields: NAME
 //   vector fields: NAME.X, NAME.Y, NAME.Z
 //   color fields:  NAME.R, NAME.G, NAME.B, NAME.A
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "declaration.h"
-#include "frame.h"
 
-struct ImageChannel {
-    std::string name;
-    std::vector<float> values;  // one per pixel, row by row
+struct FrameChannel {
+    enum class Source {
+        kResultFloat,    // a single-precision word of the result block, at `offset`
+        kResultInteger,  // a 32-bit integer (or boolean) word of the result block, at `offset`
+        kPosition,       // component `offset` of the world-space camera hit
+        kObjectId,       // index + 1 of the object most of the pixel's samples hit; 0: none
+        kCoverage,       // the fraction of the pixel's samples that hit something
+    };
+    std::string name;   // the channel's name in the image
+    std::string group;  // the result field (or the renderer's own name) it belongs to
+    Source source;
+    std::size_t offset;
+    // Half precision keeps it well enough (--half): colours, booleans, unit vectors and coverage,
+    // all within [-1, 1] or near it. Distances, points and object ids stay 32-bit floats.
+    bool halfIsEnough;
 };
 
 // The channel names of one field, in component order.
 std::vector<std::string> channelNames(const DeclaredField& field);
 
-std::vector<ImageChannel> frameChannels(const Frame& frame, const Declaration& declaration);
+// Every channel, in the order of the frame's values.
+std::vector<FrameChannel> frameChannels(const Declaration& declaration);

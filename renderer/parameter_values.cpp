@@ -132,3 +132,22 @@ std::vector<std::string_view> splitOn(std::string_view text, char separator) {
         start = at + 1;
     }
 }
+
+std::string parameterValueText(FieldType type, const void* source) {
+    const auto* bytes = static_cast<const char*>(source);
+    if (type == FieldType::kBoolean || type == FieldType::kInteger) {
+        int32_t v;
+        std::memcpy(&v, bytes, sizeof v);
+        return std::to_string(v);
+    }
+    std::string text;
+    for (int c = 0; c < componentCount(type); ++c) {
+        float v;
+        std::memcpy(&v, bytes + 4 * c, sizeof v);
+        char number[32];
+        char* end = std::to_chars(number, number + sizeof number, v).ptr;  // the shortest
+        if (c) text += ',';
+        text.append(number, std::size_t(end - number));
+    }
+    return text;
+}

@@ -27,6 +27,11 @@ void writeParameterValue(const DeclaredField& field, std::string_view text, void
 // nearest whole number, a vector all three components, a colour r, g and b with alpha 1.
 void writeNumberAs(FieldType type, double value, void* destination);
 
+// The text form of a value of `type` in block bytes: booleans and integers as whole numbers,
+// scalars, vectors and colours as the shortest numbers that read back to the same floats,
+// separated by commas.
+std::string parameterValueText(FieldType type, const void* source);
+
 // Reads a number that is the whole text and nothing else; false otherwise.
 bool parseNumber(std::string_view text, double& value);
 

@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <csetjmp>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -16,6 +20,11 @@ namespace {
 using Rgb = std::array<uint8_t, 3>;
 
 constexpr Rgb kBackground{28, 28, 32};
+
+// The nearest byte to a value in [0, 255].
+uint8_t nearestByte(double v) {
+    return uint8_t(v + 0.5);
+}
 
 Rgb ramp(double t) {
     static constexpr std::array<std::array<double, 3>, 5> kStops = {
@@ -25,26 +34,58 @@ Rgb ramp(double t) {
     const std::size_t i = std::min(std::size_t(t), kStops.size() - 2);
     const double f = t - double(i);
     Rgb out;
-    for (int c = 0; c < 3; ++c)
-        out[c] = uint8_t(std::lround(kStops[i][c] * (1 - f) + kStops[i + 1][c] * f));
+    for (int c = 0; c < 3; ++c) out[c] = nearestByte(kStops[i][c] * (1 - f) + kStops[i + 1][c] * f);
     return out;
 }
 
 uint8_t unitToByte(double v) {
     if (!std::isfinite(v)) return 0;
-    return uint8_t(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+    return nearestByte(std::clamp(v, 0.0, 1.0) * 255.0);
 }
 
-float component(const Frame& frame, std::size_t pixel, const DeclaredField& field, int c) {
-    const char* at = static_cast<const char*>(frame.result(pixel)) + field.offset + 4 * c;
-    if (field.type == FieldType::kBoolean || field.type == FieldType::kInteger) {
-        int32_t v;
-        std::memcpy(&v, at, sizeof v);
-        return float(v);
+}  // namespace
+
+namespace {
+
+void writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb) {
+    const auto fail = [&](const std::string& why) {
+        return std::runtime_error("cannot write the PNG image '" + path + "': " + why);
+    };
+    // Written under another name first, so that a failed write leaves no broken picture.
+    const std::string partial = path + ".partial";
+    FILE* file = std::fopen(partial.c_str(), "wb");
+    if (!file) throw fail(std::strerror(errno));
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        std::fclose(file);
+        std::remove(partial.c_str());
+        throw fail("libpng could not start");
     }
-    float v;
-    std::memcpy(&v, at, sizeof v);
-    return v;
+    // libpng reports errors by a long jump back here.
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        std::remove(partial.c_str());
+        throw fail("libpng could not write it");
+    }
+    png_init_io(png, file);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        png_write_row(png, rgb.data() + std::size_t(y) * std::size_t(width) * 3);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(file) != 0 || std::rename(partial.c_str(), path.c_str()) != 0) {
+        const std::string why = std::strerror(errno);
+        std::remove(partial.c_str());
+        throw fail(why);
+    }
 }
 
 }  // namespace
@@ -52,15 +93,20 @@ float component(const Frame& frame, std::size_t pixel, const DeclaredField& fiel
 PreviewRange writePngPreview(const std::string& path, const Frame& frame,
                              const DeclaredField& field, std::optional<PreviewRange> range) {
     const std::size_t pixels = frame.pixelCount();
-    const int components = componentCount(field.type);
-    const auto shaded = [&](std::size_t p) { return frame.objectId[p] > 0.0f; };
+    const std::vector<std::string> names = channelNames(field);
+    const int components = int(names.size());
+    std::size_t at[4] = {};
+    for (int c = 0; c < components; ++c) at[c] = frame.channel(names[std::size_t(c)]);
+    const std::size_t coverageAt = frame.channel("coverage");
+    const auto coverage = [&](std::size_t p) { return frame.pixel(p)[coverageAt]; };
+    const auto component = [&](std::size_t p, int c) { return frame.pixel(p)[at[c]]; };
 
     // The extent of the values over the shaded pixels.
     double low = 0.0, high = -std::numeric_limits<double>::infinity(), largest = 0.0;
     for (std::size_t p = 0; p < pixels; ++p) {
-        if (!shaded(p)) continue;
+        if (!(coverage(p) > 0.0f)) continue;
         for (int c = 0; c < components; ++c) {
-            const double v = component(frame, p, field, c);
+            const double v = component(p, c);
             if (!std::isfinite(v)) continue;
             low = std::min(low, v);
             high = std::max(high, v);
@@ -77,33 +123,24 @@ PreviewRange writePngPreview(const std::string& path, const Frame& frame,
     std::vector<uint8_t> rgb(pixels * 3);
     for (std::size_t p = 0; p < pixels; ++p) {
         Rgb out = kBackground;
-        if (shaded(p)) {
+        const double covered = coverage(p);
+        if (covered > 0.0) {
             if (field.type == FieldType::kVector) {
                 for (int c = 0; c < 3; ++c)
-                    out[c] = unitToByte(0.5 + 0.5 * component(frame, p, field, c) / largest);
+                    out[c] = unitToByte(0.5 + 0.5 * component(p, c) / largest);
             } else if (field.type == FieldType::kColor) {
-                for (int c = 0; c < 3; ++c) {
-                    out[c] = unitToByte(
-                        std::pow(std::max(0.0f, component(frame, p, field, c)), 1.0 / 2.2));
-                }
+                for (int c = 0; c < 3; ++c)
+                    out[c] = unitToByte(std::pow(std::max(0.0f, component(p, c)), 1.0 / 2.2));
             } else {
-                out = ramp((component(frame, p, field, 0) - low) / (high - low));
+                out = ramp((component(p, 0) - low) / (high - low));
+            }
+            for (int c = 0; c < 3; ++c) {
+                out[c] = nearestByte(out[c] * covered + kBackground[c] * (1.0 - covered));
             }
         }
         std::copy(out.begin(), out.end(), rgb.begin() + std::ptrdiff_t(3 * p));
     }
-
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(frame.width);
-    image.height = png_uint_32(frame.height);
-    image.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
-        const std::string why = image.message;
-        png_image_free(&image);
-        throw std::runtime_error("cannot write the PNG image '" + path + "': " + why);
-    }
+    writePng(path, frame.width, frame.height, rgb);
     if (field.type == FieldType::kVector) return {-largest, largest};
     if (field.type == FieldType::kColor) return {0.0, 1.0};
     return {low, high};

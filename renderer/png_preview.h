@@ -4,7 +4,8 @@
 //     negative, to the largest value in the frame);
 //   a vector field as colours 0.5 + 0.5 * v / m per component, m its largest magnitude;
 //   a colour field as it is, with display gamma.
-// Pixels where the camera ray hit nothing are dark grey.
+// Pixels where no camera sample hit anything are dark grey, and a pixel that samples hit in part
+// is blended with the grey by its coverage, so that edges come out smooth.
 #pragma once
 
 #include <optional>
@@ -21,5 +22,6 @@ struct PreviewRange {
 
 // Returns the values that the picture's darkest and brightest colours stand for (per component
 // for vectors and colours). Throws std::runtime_error naming the file when it cannot be written.
+// Written with the fastest zlib level and no row filter: a quick look, not an archive.
 PreviewRange writePngPreview(const std::string& path, const Frame& frame,
                              const DeclaredField& field, std::optional<PreviewRange> range);

@@ -5,7 +5,10 @@
 #include <cstdio>
 
 ProgressBar::ProgressBar(std::size_t total, bool enabled)
-    : total_(total), enabled_(enabled), step_(isatty(STDERR_FILENO) ? 1 : 10) {}
+    : total_(total),
+      enabled_(enabled),
+      step_(isatty(STDERR_FILENO) ? 1 : 10),
+      start_(std::chrono::steady_clock::now()) {}
 
 void ProgressBar::advance() {
     if (!enabled_) return;
@@ -28,7 +31,16 @@ void ProgressBar::draw(std::size_t percent) {
     const std::size_t filled = percent * kWidth / 100;
     for (std::size_t i = 0; i < kWidth; ++i) bar[i] = i < filled ? '#' : '.';
     bar[kWidth] = '\0';
-    std::fprintf(stderr, "\rrendering [%s] %3zu%%", bar, percent);
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    // The rest at the pace so far; unknown until something is done.
+    if (done_ > 0 && total_ > 0) {
+        const double left = elapsed * double(total_ - done_) / double(done_);
+        std::fprintf(stderr, "\rrendering [%s] %3zu%%  %.1f s elapsed, %.1f s left  ", bar, percent,
+                     elapsed, left);
+    } else {
+        std::fprintf(stderr, "\rrendering [%s] %3zu%%  %.1f s elapsed", bar, percent, elapsed);
+    }
     std::fflush(stderr);
     shownPercent_ = percent;
 }

@@ -1,7 +1,9 @@
-// A progress bar on standard error, redrawn when the shown percentage changes; when standard
-// error is not a terminal, only every tenth.
+// A progress bar on standard error with the time since the start and an estimate of the time
+// left, redrawn when the shown percentage changes; when standard error is not a terminal, only
+// every tenth.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <mutex>
 
@@ -22,4 +24,5 @@ class ProgressBar {
     std::size_t shownPercent_ = 101;
     bool enabled_;
     std::size_t step_;
+    std::chrono::steady_clock::time_point start_;
 };

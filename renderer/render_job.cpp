@@ -1,5 +1,6 @@
 #include "render_job.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -8,18 +9,22 @@
 #include "default_scene.h"
 #include "exr_output.h"
 #include "frame_channels.h"
-#include "obj_mesh.h"
+#include "image_output.h"
+#include "image_size.h"
+#include "mesh_file.h"
+#include "mesh_scene.h"
+#include "output_channels.h"
 #include "parameter_values.h"
 #include "plugin_location.h"
-#include "png_preview.h"
+#include "render_record.h"
 #include "render_states.h"
 #include "shader_plugin.h"
 #include "tile_renderer.h"
 
 namespace {
 
-// What the built-in scene renders with unless the command line says otherwise: the inward ray
-// from just inside the surface, so that backDistance is the thickness, and results in world space.
+// What every scene renders with unless the command line says otherwise: the inward ray from just
+// inside the surface, so that backDistance is the thickness, and results in world space.
 struct SceneSetting {
     const char* name;
     FieldType type;
@@ -31,7 +36,7 @@ constexpr SceneSetting kSceneSettings[] = {
     {"outputSpace", FieldType::kInteger, "2"},
 };
 
-constexpr Color kMeshColor{0.8f, 0.8f, 0.8f, 1.0f};
+constexpr double kMeshFovDegrees = 40.0;
 
 std::string pluginPath(const Options& options) {
     return options.plugin.empty() ? defaultPluginPath() : options.plugin;
@@ -51,24 +56,37 @@ const DeclaredField& previewField(const Declaration& declaration, const std::str
                          "' (its results: " + known + ")");
 }
 
-Scene objScene(const std::string& path) {
-    TriangleMesh mesh = loadObjMesh(path);
-    try {
-        return sceneWithMesh(std::move(mesh), kMeshColor);
-    } catch (const std::runtime_error& e) {
-        throw std::runtime_error("cannot use OBJ file '" + path + "': " + e.what());
+// The built-in scene, or the model of the mesh file, with the camera the options ask for.
+Scene sceneFor(const Options& options) {
+    Scene scene;
+    CameraView view;
+    if (options.mesh) {
+        std::vector<SceneObject> objects = loadMeshFile(*options.mesh);
+        try {
+            const BoundingSphere bounds = boundingSphere(objects);
+            scene = meshScene(std::move(objects), options.ground);
+            const double fov = options.camera.verticalFovDegrees.value_or(kMeshFovDegrees);
+            view = framingView(bounds, options.camera.target.value_or(bounds.centre), fov,
+                               double(options.width) / double(options.height));
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error("cannot use the mesh file '" + *options.mesh +
+                                     "': " + e.what());
+        }
+    } else {
+        scene = defaultScene();
+        view = defaultSceneView();
     }
+    scene.camera = placeCamera(view, options.camera);
+    return scene;
 }
 
-void makeParentDirectory(const std::string& path) {
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent);
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace
 
 void runRenderJob(const Options& options) {
-    const auto start = std::chrono::steady_clock::now();
     // Said first, as the declaration is looked for beside the plug-in.
     if (!std::filesystem::exists(pluginPath(options))) {
         throw PluginError("cannot load the plug-in '" + pluginPath(options) + "': no such file");
@@ -82,8 +100,14 @@ void runRenderJob(const Options& options) {
     for (const auto& [name, shader] : options.connections)
         instance.connect(name, parseBuiltinShader(shader));
     const DeclaredField& shown = previewField(declaration, options.pngField);
+    std::vector<FrameChannel> layout = frameChannels(declaration);
+    const std::vector<OutputChannel> written =
+        outputChannels(layout, options.channels, options.half);
+    const auto halfChannels = std::size_t(std::count_if(
+        written.begin(), written.end(), [](const OutputChannel& c) { return c.half; }));
+    checkFrameFitsInMemory(options.width, options.height, layout.size(), halfChannels);
 
-    const Scene scene = options.obj ? objScene(*options.obj) : defaultScene();
+    const Scene scene = sceneFor(options);
     const ShaderPlugin plugin(pluginPath(options), declaration);
 
     const RenderSpaces spaces = RenderSpaces::forScene(scene);
@@ -101,29 +125,42 @@ void runRenderJob(const Options& options) {
         plugin.init(&setupState, instance.parameters(), &unused);
     }
 
-    Frame frame(options.width, options.height, declaration.resultSize);
+    const auto renderStart = std::chrono::steady_clock::now();
+    Frame frame(options.width, options.height, std::move(layout));
     const PluginSampleShader shader(plugin, instance.parameters(), declaration.resultSize);
     TileSettings tiles;
     tiles.threads = options.threads > 0 ? options.threads
                                         : int(std::max(1u, std::thread::hardware_concurrency()));
+    tiles.samples = options.samples;
     tiles.progress = !options.quiet;
-    renderFrame(context, shader, tiles, frame);
+    renderFrame(context, shader, declaration.resultSize, tiles, frame);
+    const double renderSeconds = secondsSince(renderStart);
 
     if (initInstances) plugin.exit(&setupState, instance.parameters());
     plugin.exit(&setupState, nullptr);
 
-    const std::vector<ImageChannel> channels = frameChannels(frame, declaration);
-    makeParentDirectory(options.exr);
-    writeExr(options.exr, frame.width, frame.height, channels);
-    makeParentDirectory(options.png);
-    const PreviewRange shownRange = writePngPreview(options.png, frame, shown, options.pngRange);
+    const auto writeStart = std::chrono::steady_clock::now();
+    const RenderRecord record{pluginPath(options),
+                              plugin.version,
+                              declaration.path,
+                              options.mesh.value_or("built-in"),
+                              options.mesh && options.ground,
+                              options.samples,
+                              scene.camera,
+                              &instance,
+                              options.connections};
+    const ImageFiles files{
+        options.exr, written, exrAttributes(record), exrCompressionNamed(options.compression),
+        options.png, &shown,  options.pngRange};
+    const PreviewRange shownRange = writeImages(frame, files, tiles.threads);
+    const double writeSeconds = secondsSince(writeStart);
 
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!options.quiet) {
-        std::fprintf(
-            stderr, "%d x %d on %d threads in %.2f s: %s (%zu channels), %s (%s, %g to %g)\n",
-            frame.width, frame.height, tiles.threads, seconds, options.exr.c_str(), channels.size(),
-            options.png.c_str(), shown.name.c_str(), shownRange.low, shownRange.high);
+        std::fprintf(stderr,
+                     "%d x %d, %d samples per pixel, %d threads: rendered in %.2f s, written in "
+                     "%.2f s: %s (%zu channels), %s (%s, %g to %g)\n",
+                     frame.width, frame.height, options.samples, tiles.threads, renderSeconds,
+                     writeSeconds, options.exr.c_str(), written.size(), options.png.c_str(),
+                     shown.name.c_str(), shownRange.low, shownRange.high);
     }
 }

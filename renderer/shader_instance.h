@@ -30,6 +30,9 @@ class ShaderInstance {
     const DeclaredField& require(std::string_view name, FieldType type) const;
 
     ProbeParameters* parameters() { return reinterpret_cast<ProbeParameters*>(storage_.data()); }
+    const ProbeParameters* parameters() const {
+        return reinterpret_cast<const ProbeParameters*>(storage_.data());
+    }
     const ShaderCall* call() const { return &call_; }
     const Declaration& declaration() const { return declaration_; }
 

@@ -2,56 +2,80 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "pixel_samples.h"
 #include "progress_bar.h"
+#include "sample_accumulator.h"
+#include "surface_sample.h"
 
-Vec3 cameraRay(const Camera& camera, int width, int height, int x, int y) {
-    const double halfHeight = std::tan(camera.verticalFovDegrees * 3.14159265358979323846 / 360.0);
-    const double halfWidth = halfHeight * double(width) / double(height);
-    const double sx = (2.0 * (x + 0.5) / width - 1.0) * halfWidth;
-    const double sy = (1.0 - 2.0 * (y + 0.5) / height) * halfHeight;
+CameraFilm::CameraFilm(const Camera& camera, int width, int height)
+    : halfWidth_(0.0), halfHeight_(0.0), width_(width), height_(height) {
+    halfHeight_ = std::tan(camera.verticalFovDegrees * 3.14159265358979323846 / 360.0);
+    halfWidth_ = halfHeight_ * width_ / height_;
+}
+
+Vec3 CameraFilm::ray(double x, double y) const {
+    const double sx = (2.0 * x / width_ - 1.0) * halfWidth_;
+    const double sy = (1.0 - 2.0 * y / height_) * halfHeight_;
     return normalized({sx, sy, -1.0});
+}
+
+Vec3 cameraRay(const Camera& camera, int width, int height, double x, double y) {
+    return CameraFilm(camera, width, height).ray(x, y);
 }
 
 namespace {
 
-void renderTile(const RenderContext& context, const SampleShader& shader, StateChain& states,
-                Frame& frame, int x0, int y0, int x1, int y1) {
+// What one render thread keeps: its render states, one result block and one pixel's sums.
+struct ThreadWork {
+    ThreadWork(const RenderContext& context, std::size_t resultSize, const Frame& frame)
+        : states(context), result((resultSize + 7) / 8), pixel(frame.channels) {}
+    StateChain states;
+    std::vector<uint64_t> result;  // whole 8-byte words, so that any field is aligned
+    SampleAccumulator pixel;
+};
+
+void renderTile(const RenderContext& context, const SampleShader& shader, const CameraFilm& film,
+                const std::vector<std::array<double, 2>>& samples, ThreadWork& work, Frame& frame,
+                int x0, int y0, int x1, int y1) {
     const Affine& internalToWorld = context.spaces->world.fromInternal;
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
-            const std::size_t pixel = std::size_t(y) * std::size_t(frame.width) + std::size_t(x);
-            const Vec3 direction =
-                cameraRay(context.scene->camera, frame.width, frame.height, x, y);
-            const std::optional<SurfaceHit> hit = context.tracer->trace({}, direction, nullptr);
-            if (!hit) continue;  // nothing to shade: the pixel stays empty
-
-            RenderState& state = states.freshSample();
-            describeHit(state, *hit, direction);
-            state.shader = context.instance->call();
-            shader.shade(frame.result(pixel), state);
-
-            const Vec3 world = internalToWorld.point(hit->point);
-            frame.position[3 * pixel] = float(world.x);
-            frame.position[3 * pixel + 1] = float(world.y);
-            frame.position[3 * pixel + 2] = float(world.z);
-            frame.objectId[pixel] = float(hit->primitive->object + 1);
+            work.pixel.clear();
+            for (const auto& [dx, dy] : samples) {
+                const Vec3 direction = film.ray(x + dx, y + dy);
+                const std::optional<SurfaceHit> hit = context.tracer->trace({}, direction, nullptr);
+                if (!hit) {
+                    work.pixel.addMiss();
+                    continue;
+                }
+                std::fill(work.result.begin(), work.result.end(), 0);
+                shadeSurfaceSample(context, shader, work.states, *hit, direction,
+                                   work.result.data());
+                work.pixel.addHit(work.result.data(), internalToWorld.point(hit->point),
+                                  hit->primitive->object);
+            }
+            work.pixel.write(
+                frame.pixel(std::size_t(y) * std::size_t(frame.width) + std::size_t(x)));
         }
     }
 }
 
 }  // namespace
 
-void renderFrame(const RenderContext& context, const SampleShader& shader,
+void renderFrame(const RenderContext& context, const SampleShader& shader, std::size_t resultSize,
                  const TileSettings& settings, Frame& frame) {
     const int tile = settings.tileSize;
     const int columns = (frame.width + tile - 1) / tile;
     const int rows = (frame.height + tile - 1) / tile;
     const int tileCount = columns * rows;
+    const std::vector<std::array<double, 2>> samples = pixelSamplePositions(settings.samples);
+    const CameraFilm film(context.scene->camera, frame.width, frame.height);
     ProgressBar progress(std::size_t(tileCount), settings.progress);
 
     std::atomic<int> nextTile{0};
@@ -59,11 +83,11 @@ void renderFrame(const RenderContext& context, const SampleShader& shader,
     std::mutex failureMutex;
     const auto work = [&] {
         try {
-            StateChain states(context);
+            ThreadWork mine(context, resultSize, frame);
             for (int t = nextTile++; t < tileCount; t = nextTile++) {
                 const int x0 = (t % columns) * tile, y0 = (t / columns) * tile;
-                renderTile(context, shader, states, frame, x0, y0, std::min(x0 + tile, frame.width),
-                           std::min(y0 + tile, frame.height));
+                renderTile(context, shader, film, samples, mine, frame, x0, y0,
+                           std::min(x0 + tile, frame.width), std::min(y0 + tile, frame.height));
                 progress.advance();
             }
         } catch (...) {

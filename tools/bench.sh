@@ -13,7 +13,7 @@ build=build/linux
 results=$build/bench/results
 cmake --preset linux >/dev/null
 cmake --build --preset linux --parallel "${VANTREL_JOBS:-2}" --target vantrel vantrel-bench \
-  vantrel-instruction-count vantrel-render-bench vantrel_loader_bound \
+  vantrel-instruction-count vantrel-render-bench vantrel-frame-bench vantrel_loader_bound \
   vantrel_allocation_tests >&2
 rm -rf "$results"
 mkdir -p "$results"
@@ -45,6 +45,11 @@ done
 
 echo "reference renderer with the plug-in and with its built-in probe..." >&2
 $build/bench/vantrel-render-bench --repetitions "$repetitions" >"$results/render.json"
+
+echo "a 1920 x 1080 frame rendered and written, rays through a real model..." >&2
+$build/bench/vantrel-frame-bench --repetitions "$(( (repetitions + 2) / 3 ))" --out "$results" \
+  >"$results/frame.json"
+rm -f "$results/frame.exr" "$results/frame.png"
 
 echo "allocation test..." >&2
 if $build/tests/allocation/vantrel_allocation_tests >"$results/allocation-test.log" 2>&1; then

@@ -6,6 +6,8 @@
 #include <functional>
 #include <regex>
 
+#include "gltf_fixture.h"
+#include "mesh_model.h"
 #include "renderer_process.h"
 
 namespace {
@@ -28,6 +30,13 @@ struct BadInput {
     int exitCode;
     const char* message;  // a regular expression the standard error must contain
 };
+
+// A model of Debian's assimp-testmodels, by its path under the models folder.
+std::function<std::vector<std::string>(const ScratchFolder&)> model(const std::string& path) {
+    return [path](const ScratchFolder&) {
+        return std::vector<std::string>{"--mesh", kTestModels + "/" + path};
+    };
+}
 
 std::vector<std::string> withDeclaration(const ScratchFolder& scratch, const std::string& text) {
     return {"--declaration", scratch.write("vantrel.decl", text)};
@@ -91,29 +100,114 @@ const BadInput kBadInputs[] = {
          return std::vector<std::string>{"--declaration", s.file("absent.decl")};
      },
      1, "cannot read the shader declaration '.*absent.decl'"},
-    {"MissingObj",
+    {"MissingMesh",
+     [](const ScratchFolder& s) {
+         return std::vector<std::string>{"--mesh", s.file("absent.obj")};
+     },
+     1, "cannot use the mesh file '.*absent.obj': no such file"},
+    {"MissingMeshByTheOldOption",
      [](const ScratchFolder& s) {
          return std::vector<std::string>{"--obj", s.file("absent.obj")};
      },
-     1, "cannot use OBJ file '.*absent.obj'"},
-    {"ObjWithoutFaces",
+     1, "cannot use the mesh file '.*absent.obj': no such file"},
+    {"MeshThatIsAFolder",
      [](const ScratchFolder& s) {
-         return std::vector<std::string>{"--obj",
-                                         s.write("points.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n")};
+         return std::vector<std::string>{"--mesh", s.file("")};
      },
-     1, "cannot use OBJ file '.*points.obj': it holds no triangle faces"},
-    {"ObjFaceWithoutItsVertex",
+     1, "cannot use the mesh file '.*': it is a folder"},
+    {"FormatAssimpCannotRead", model("invalid/readme.txt"), 1,
+     "cannot use the mesh file '.*readme.txt': No suitable reader found"},
+    {"EmptyObj", model("invalid/empty.obj"), 1, "cannot use the mesh file '.*empty.obj': .+"},
+    {"EmptyPly", model("invalid/empty.ply"), 1, "cannot use the mesh file '.*empty.ply': .+"},
+    {"OffWithAnImpossibleFaceCount", model("invalid/OutOfMemory.off"), 1,
+     "cannot use the mesh file '.*OutOfMemory.off': reading it would take more than the [0-9]+ MB "
+     "of memory a model of its size may take"},
+    {"OffWithAFaceOfNoCorners", model("OFF/invalid.off"), 1,
+     "cannot use the mesh file '.*invalid.off': OFF: Faces with zero indices aren't allowed"},
+    {"ObjPointsOnly", model("OBJ/point_cloud.obj"), 1,
+     "cannot use the mesh file '.*point_cloud.obj': it holds no triangles"},
+    {"ObjLinesOnly", model("OBJ/testline.obj"), 1,
+     "cannot use the mesh file '.*testline.obj': it holds no triangles"},
+    {"PlyPointsOnly", model("PLY/points.ply"), 1,
+     "cannot use the mesh file '.*points.ply': it holds no triangles"},
+    {"ObjFaceWithoutItsVertex", model("invalid/malformed.obj"), 1,
+     "cannot use the mesh file '.*malformed.obj': OBJ: Invalid face index"},
+    {"GltfWithSomeIndicesOutOfRange", model("glTF2/IndexOutOfRange/IndexOutOfRange.gltf"), 1,
+     "cannot use the mesh file '.*IndexOutOfRange.gltf': Some faces had out-of-range indices"},
+    {"GltfWithAllIndicesOutOfRange", model("glTF2/IndexOutOfRange/AllIndicesOutOfRange.gltf"), 1,
+     "cannot use the mesh file '.*AllIndicesOutOfRange.gltf': .+"},
+    {"GltfWithoutItsBin", model("glTF2/MissingBin/BoxTextured.gltf"), 1,
+     "cannot use the mesh file '.*BoxTextured.gltf': .*could not open referenced file "
+     "\"BoxTextured0.bin\""},
+    {"GlbWithInfiniteCoordinates", model("glTF2/BoxWithInfinites-glTF-Binary/BoxWithInfinites.glb"),
+     1,
+     "cannot use the mesh file '.*BoxWithInfinites.glb': mesh '.*' has a vertex that is not a "
+     "finite point"},
+    {"GltfWithANodeThatContainsItself", model("glTF2/RecursiveNodes/RecursiveNodes.gltf"), 1,
+     "cannot use the mesh file '.*RecursiveNodes.gltf': .*recursive reference"},
+    {"GltfNodeThatFlattensItsMesh",
      [](const ScratchFolder& s) {
-         return std::vector<std::string>{"--obj",
-                                         s.write("broken.obj", "v 0 0 0\nv 1 0 0\nf 1 2 7\n")};
+         return std::vector<std::string>{"--mesh",
+                                         s.write("flat.gltf", twoPlacedCubes("[2, 0, 2]"))};
      },
-     1, "cannot use OBJ file '.*broken.obj'"},
+     1,
+     "cannot use the mesh file '.*flat.gltf': mesh '.*' is placed by a transform that flattens it"},
+    {"GltfNodeScaledBeyondAnyNumber",
+     [](const ScratchFolder& s) {
+         return std::vector<std::string>{"--mesh",
+                                         s.write("huge.gltf", twoPlacedCubes("[1e39, 1, 1]"))};
+     },
+     1,
+     "cannot use the mesh file '.*huge.gltf': mesh '.*' is placed by a transform that is not "
+     "finite"},
     {"ObjOfASinglePoint",
      [](const ScratchFolder& s) {
          return std::vector<std::string>{
-             "--obj", s.write("point.obj", "v 1 1 1\nv 1 1 1\nv 1 1 1\nf 1 2 3\n")};
+             "--mesh", s.write("point.obj", "v 1 1 1\nv 1 1 1\nv 1 1 1\nf 1 2 3\n")};
      },
-     1, "cannot use OBJ file '.*point.obj': its mesh has no extent"},
+     1, "cannot use the mesh file '.*point.obj': the model has no extent"},
+    {"ImageTooLargeForMemory",
+     [](const ScratchFolder&) {
+         return std::vector<std::string>{"--width", "65536", "--height", "65536"};
+     },
+     1, "a 65536 x 65536 image of [0-9]+ channels needs [0-9.]+ GB, more than this machine's"},
+    {"UnknownChannel",
+     [](const ScratchFolder&) {
+         return std::vector<std::string>{"--channels", "backDistance,thickness"};
+     },
+     1,
+     "--channels: there is no channel or result 'thickness' \\(the results and the "
+     "renderer's own: hitColor, .*, position, objectId, coverage\\)"},
+    {"EmptyChannelName",
+     [](const ScratchFolder&) {
+         return std::vector<std::string>{"--channels", "backDistance,,coverage"};
+     },
+     2, "--channels expects names separated by commas, not 'backDistance,,coverage'"},
+    {"CameraAtItsTarget",
+     [](const ScratchFolder&) {
+         return std::vector<std::string>{"--camera-position", "1,2,3", "--camera-target", "1,2,3"};
+     },
+     1, "the camera's position is its target"},
+    {"CameraLookingAlongItsUp",
+     [](const ScratchFolder&) {
+         return std::vector<std::string>{"--camera-position", "0,5,0", "--camera-target", "0,0,0"};
+     },
+     1, "the camera's up direction lies along its line of sight"},
+    {"CameraPositionOfTwoNumbers",
+     [](const ScratchFolder&) {
+         return std::vector<std::string>{"--camera-position", "1,2"};
+     },
+     2, "--camera-position expects three finite numbers X,Y,Z, not '1,2'"},
+    {"FieldOfViewOfAHalfTurn",
+     [](const ScratchFolder&) {
+         return std::vector<std::string>{"--fov", "180"};
+     },
+     2, "--fov: expects an angle above 0 and below 180 degrees, not '180'"},
+    {"NoSamples",
+     [](const ScratchFolder&) {
+         return std::vector<std::string>{"--samples", "0"};
+     },
+     2, "--samples: expects a whole number from 1 to 1024, not '0'"},
     {"UnknownParameter",
      [](const ScratchFolder&) {
          return std::vector<std::string>{"--set", "thickness=1"};
@@ -156,14 +250,14 @@ const BadInput kBadInputs[] = {
      1, "has no result 'thickness' \\(its results: hitColor, frontDistance"},
     {"UnknownOption",
      [](const ScratchFolder&) {
-         return std::vector<std::string>{"--samples", "4"};
+         return std::vector<std::string>{"--thickness", "4"};
      },
-     2, "unknown option '--samples'"},
+     2, "not expected: .*--thickness"},
     {"SizeOutOfRange",
      [](const ScratchFolder&) {
          return std::vector<std::string>{"--width", "0"};
      },
-     2, "--width expects a whole number from 1 to 16384, not '0'"},
+     2, "--width: expects a whole number from 1 to 65536, not '0'"},
 };
 
 // gtest shows the case by its name rather than its bytes.
@@ -177,6 +271,12 @@ TEST_P(BadInputTest, EndsWithAClearMessageAndNoImage) {
     const BadInput& bad = GetParam();
     ScratchFolder scratch;
     std::vector<std::string> arguments = bad.arguments(scratch);
+    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == "--mesh" && arguments[i + 1].starts_with(kTestModels) &&
+            !std::filesystem::exists(std::filesystem::path(arguments[i + 1]).parent_path())) {
+            GTEST_SKIP() << arguments[i + 1] << ": the test models are not installed";
+        }
+    }
     const std::vector<std::string> outputs = {"--exr", scratch.file("out.exr"), "--png",
                                               scratch.file("out.png")};
     arguments.insert(arguments.end(), outputs.begin(), outputs.end());

@@ -33,12 +33,14 @@ struct SceneWithPlugin {
     RenderContext context{&scene, &tracer, &spaces, &instance};
 };
 
+// Two samples per pixel, so that the means of the samples are compared too.
 Frame render(const SceneWithPlugin& s, const SampleShader& shader) {
-    Frame frame(96, 60, s.declaration.resultSize);
+    Frame frame(96, 60, frameChannels(s.declaration));
     TileSettings tiles;
     tiles.threads = 2;
+    tiles.samples = 2;
     tiles.progress = false;
-    renderFrame(s.context, shader, tiles, frame);
+    renderFrame(s.context, shader, s.declaration.resultSize, tiles, frame);
     return frame;
 }
 
@@ -85,13 +87,13 @@ TEST_P(BuiltinProbeCase, FillsTheSameResultBlocksAsThePlugin) {
     const Frame byPlugin = render(s, pluginShader);
     const Frame byBuiltin = render(s, builtin);
 
+    const std::size_t coverage = byPlugin.channel("coverage");
+    const std::size_t bytes = byPlugin.channels.size() * sizeof(float);
     std::size_t shaded = 0, differing = 0;
     for (std::size_t p = 0; p < byPlugin.pixelCount(); ++p) {
-        if (byPlugin.objectId[p] == 0.0f) continue;
+        if (byPlugin.pixel(p)[coverage] == 0.0f) continue;
         ++shaded;
-        if (std::memcmp(byPlugin.result(p), byBuiltin.result(p), byPlugin.resultSize) != 0) {
-            ++differing;
-        }
+        if (std::memcmp(byPlugin.pixel(p), byBuiltin.pixel(p), bytes) != 0) ++differing;
     }
     EXPECT_GT(shaded, byPlugin.pixelCount() / 2);
     EXPECT_EQ(differing, 0u) << "of " << shaded << " shaded pixels";

@@ -16,13 +16,15 @@ using namespace default_scene;
 constexpr double kDistanceTolerance = 1e-4;
 constexpr double kDirectionTolerance = 1e-4;
 
-// Renders at a small size with the given extra arguments; fails the test if the renderer does.
+// Renders at a small size with the given extra arguments, one sample through each pixel's centre
+// unless they say otherwise; fails the test if the renderer does.
 std::unique_ptr<ExrImage> render(const ScratchFolder& scratch, const std::string& name,
                                  std::vector<std::string> arguments) {
-    const std::vector<std::string> common = {"--width",  "200",
-                                             "--height", "125",
-                                             "--exr",    scratch.file(name + ".exr"),
-                                             "--png",    scratch.file(name + ".png")};
+    const std::vector<std::string> common = {"--width",   "200",
+                                             "--height",  "125",
+                                             "--samples", "1",
+                                             "--exr",     scratch.file(name + ".exr"),
+                                             "--png",     scratch.file(name + ".png")};
     arguments.insert(arguments.begin(), common.begin(), common.end());
     const RendererRun run = runRenderer(scratch, arguments);
     EXPECT_TRUE(run.exited && run.exitCode == 0) << run.errors;
@@ -196,28 +198,60 @@ TEST_F(BuiltInScene, ConnectedRangeIsEvaluatedAtEverySample) {
     EXPECT_GT(largest - smallest, 1.0f) << "the connected range should vary across the sphere";
 }
 
-TEST(ObjMesh, IsFittedOntoTheGroundAndKeepsItsOwnObjectSpace) {
-    ScratchFolder scratch;
-    // A cube of edge 0.5 around (5, 5, 5): fitted, it becomes a cube of edge 2 on the ground.
-    std::string obj;
-    for (int i = 0; i < 8; ++i) {
-        obj += "v " + std::to_string(i & 1 ? 5.25 : 4.75) + " " +
-               std::to_string(i & 2 ? 5.25 : 4.75) + " " + std::to_string(i & 4 ? 5.25 : 4.75) +
-               "\n";
+// Whether the camera ray through film point (x, y) of the 200 x 125 image meets the sphere: the
+// scene's camera and the sphere's own equation, independent of the renderer.
+bool cameraRayMeetsTheSphere(double x, double y) {
+    const Affine camera = Affine::lookAt(kCameraEye, kCameraTarget, {0, 1, 0});
+    const double halfHeight = std::tan(kCameraFovDegrees * 3.14159265358979323846 / 360.0);
+    const double halfWidth = halfHeight * 200.0 / 125.0;
+    const Vec3 d = normalized(camera.vector(
+        {(2.0 * x / 200.0 - 1.0) * halfWidth, (1.0 - 2.0 * y / 125.0) * halfHeight, -1.0}));
+    const Vec3 oc = kCameraEye - kSphereCentre;
+    const double b = dot(oc, d), c = dot(oc, oc) - kSphereRadius * kSphereRadius;
+    return b * b - c > 0.0 && -b > 0.0;
+}
+
+// Every channel is the mean over the pixel's samples that hit something: where all of a pixel's
+// samples land on the sphere (its four corners do, and the sphere's outline is convex), the
+// thickness is the diameter whatever the number of samples; coverage is the fraction that hit.
+TEST_F(BuiltInScene, SampleMeansKeepTheSpheresThicknessAndCoverageCountsTheHits) {
+    for (const char* samples : {"1", "4", "5", "16"}) {
+        SCOPED_TRACE(std::string(samples) + " samples");
+        const auto image =
+            render(*scratch, std::string("samples") + samples, {"--samples", samples});
+        std::size_t inside = 0, partial = 0;
+        for (int y = 0; y < image->height; ++y) {
+            for (int x = 0; x < image->width; ++x) {
+                const std::size_t p = std::size_t(y) * std::size_t(image->width) + std::size_t(x);
+                const float coverage = image->value("coverage", p);
+                ASSERT_GE(coverage, 0.0f) << p;
+                ASSERT_LE(coverage, 1.0f) << p;
+                if (coverage > 0.0f && coverage < 1.0f) ++partial;
+                if (coverage == 0.0f) {
+                    EXPECT_EQ(image->value("objectId", p), 0.0f) << p;
+                    EXPECT_EQ(image->value("backDistance", p), 0.0f) << p;
+                }
+                if (!(cameraRayMeetsTheSphere(x, y) && cameraRayMeetsTheSphere(x + 1, y) &&
+                      cameraRayMeetsTheSphere(x, y + 1) && cameraRayMeetsTheSphere(x + 1, y + 1))) {
+                    continue;
+                }
+                ++inside;
+                EXPECT_EQ(coverage, 1.0f) << p;
+                EXPECT_EQ(image->value("objectId", p), float(kSphere + 1)) << p;
+                EXPECT_NEAR(image->value("backDistance", p), 2.0 * kSphereRadius,
+                            kDistanceTolerance)
+                    << p;
+            }
+        }
+        EXPECT_GT(inside, 500u);
+        // The sky meets the ground's far edge: pixels there are hit in part, unless one sample
+        // is all there is.
+        if (std::string(samples) == "1") {
+            EXPECT_EQ(partial, 0u);
+        } else {
+            EXPECT_GT(partial, 20u);
+        }
     }
-    obj += "f 1 3 4 2\nf 5 6 8 7\nf 1 2 6 5\nf 3 7 8 4\nf 1 5 7 3\nf 2 4 8 6\n";
-    const std::string path = scratch.write("cube.obj", obj);
-    const auto world = render(scratch, "cube", {"--obj", path});
-    const auto object = render(scratch, "cubeObject", {"--obj", path, "--set", "outputSpace=1"});
-    std::size_t top = 0;
-    for (std::size_t p : world->pixelsOf(1)) {
-        if (std::abs(world->value("position.Y", p) - kFittedMeshSize) > 1e-4) continue;
-        ++top;
-        EXPECT_NEAR(world->value("backDistance", p), kFittedMeshSize, kDistanceTolerance) << p;
-        EXPECT_NEAR(world->value("hitPoint.Y", p), 0.0, kDistanceTolerance) << p;
-        EXPECT_NEAR(object->value("hitPoint.Y", p), 4.75, kDistanceTolerance) << p;
-    }
-    EXPECT_GT(top, 100u);
 }
 
 }  // namespace

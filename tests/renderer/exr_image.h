@@ -5,6 +5,7 @@
 #include <ImfFrameBuffer.h>
 #include <ImfHeader.h>
 #include <ImfInputFile.h>
+#include <ImfStringAttribute.h>
 
 #include <map>
 #include <stdexcept>
@@ -17,6 +18,7 @@ class ExrImage {
    public:
     explicit ExrImage(const std::string& path) {
         Imf::InputFile file(path.c_str());
+        header_ = file.header();
         const Imath::Box2i window = file.header().dataWindow();
         width = window.max.x - window.min.x + 1;
         height = window.max.y - window.min.y + 1;
@@ -32,6 +34,23 @@ class ExrImage {
     }
 
     bool has(const std::string& name) const { return channels_.count(name) != 0; }
+    // The channel names, in the file's (alphabetical) order.
+    std::vector<std::string> channelNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : channels_) names.push_back(entry.first);
+        return names;
+    }
+    // The type the channel is stored as in the file.
+    Imf::PixelType storedType(const std::string& name) const {
+        const Imf::Channel* channel = header_.channels().findChannel(name);
+        if (!channel) throw std::runtime_error("no channel " + name);
+        return channel->type;
+    }
+    // A string attribute of the header; empty when there is none.
+    std::string attribute(const std::string& name) const {
+        const auto* a = header_.findTypedAttribute<Imf::StringAttribute>(name);
+        return a ? a->value() : std::string();
+    }
     float value(const std::string& name, std::size_t pixel) const {
         const auto found = channels_.find(name);
         if (found == channels_.end()) throw std::runtime_error("no channel " + name);
@@ -55,5 +74,6 @@ class ExrImage {
     int height = 0;
 
    private:
+    Imf::Header header_;
     std::map<std::string, std::vector<float>> channels_;
 };

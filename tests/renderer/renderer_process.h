@@ -20,6 +20,7 @@ struct RendererRun {
     bool exited = false;  // false: it died on a signal
     int exitCode = -1;
     std::string errors;  // standard error
+    std::string output;  // standard output
 };
 
 // A folder that lives as long as the object.
@@ -55,18 +56,23 @@ inline std::string readText(const std::string& path) {
     return text.str();
 }
 
-// Runs the renderer with `arguments` (after --quiet), standard error into the scratch folder.
+// Runs the renderer with `arguments` (after --quiet, unless `quiet` is false), standard output and
+// error into the scratch folder.
 inline RendererRun runRenderer(const ScratchFolder& scratch,
-                               const std::vector<std::string>& arguments) {
-    std::vector<std::string> words = {VANTREL_RENDER_PATH, "--quiet"};
+                               const std::vector<std::string>& arguments, bool quiet = true) {
+    std::vector<std::string> words = {VANTREL_RENDER_PATH};
+    if (quiet) words.push_back("--quiet");
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
 
     const std::string errorFile = scratch.file("stderr.txt");
+    const std::string outputFile = scratch.file("stdout.txt");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
@@ -82,5 +88,6 @@ inline RendererRun runRenderer(const ScratchFolder& scratch,
     run.exited = WIFEXITED(status);
     run.exitCode = run.exited ? WEXITSTATUS(status) : -1;
     run.errors = readText(errorFile);
+    run.output = readText(outputFile);
     return run;
 }

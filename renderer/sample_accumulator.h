@@ -1,0 +1,42 @@
+// Sums one pixel's (or texel's) surface samples into its channel values: every channel the mean
+// over the samples that hit something, coverage the fraction that did, objectId the object most
+// of them hit. Only one pixel's sums are kept at a time, whatever the number of samples.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "affine.h"
+#include "frame_channels.h"
+
+class SampleAccumulator {
+   public:
+    explicit SampleAccumulator(const std::vector<FrameChannel>& channels);
+
+    // Starts a new pixel.
+    void clear();
+    // A sample that hit `object` at `worldPoint`, shaded into `result` (a result block).
+    void addHit(const void* result, const Vec3& worldPoint, uint32_t object);
+    // A sample that hit nothing.
+    void addMiss() { ++samples_; }
+    // Writes the pixel's channel values, one per channel; all 0 when no sample hit.
+    void write(float* out) const;
+
+   private:
+    // Where each summed channel's value comes from: the byte offset in the result block, or the
+    // component of the world point.
+    struct Source {
+        std::size_t channel;
+        std::size_t from;
+    };
+    std::vector<Source> floats_, integers_, point_;
+    std::size_t channelCount_;
+    std::size_t objectIdAt_, coverageAt_;  // channelCount_ when the layout has none
+
+    std::vector<double> sums_;                          // per channel
+    std::vector<std::pair<uint32_t, int>> objectHits_;  // object, hits; in the order first hit
+    int samples_ = 0;
+    int hits_ = 0;
+};
