@@ -1,8 +1,8 @@
 // Benchmark 6 and 7: a whole frame of the reference renderer, and rays through a real model.
 //   6. The built-in scene at 1920 x 1080, one sample per pixel (the output's hardest case: the
-//      least rendering per pixel written) and the default 16: the time to render the frame beside
-//      the time to write its EXR image (every channel, in each compression measured) and its PNG
-//      picture.
+//      least rendering per pixel written) and the default 16: the time to make and render the
+//      frame beside the time to write its EXR image (every channel, in each compression offered)
+//      and its PNG picture, both as the renderer does them, and the PNG picture's time alone.
 //   7. A real model from Debian's assimp-testmodels, framed by the renderer's camera: camera rays
 //      per second through the ray tracer alone, and shaded samples per second with the plug-in
 //      (a camera ray and the probe's ray each).
@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "camera_placement.h"
 #include "default_scene.h"
 #include "exr_output.h"
+#include "image_output.h"
 #include "mesh_file.h"
 #include "mesh_scene.h"
 #include "png_preview.h"
@@ -73,32 +75,33 @@ std::string frameAndOutput(Hosted& h, int samples, int repetitions, const std::s
     tiles.threads = threadCount();
     tiles.samples = samples;
     tiles.progress = false;
-    Frame frame(kWidth, kHeight, frameChannels(h.declaration));
-    const std::vector<OutputChannel> all = outputChannels(frame.channels, {}, false);
+    const std::vector<FrameChannel> layout = frameChannels(h.declaration);
+    const std::vector<OutputChannel> all = outputChannels(layout, {}, false);
     const DeclaredField& shown = *h.declaration.result("backDistance");
-    const std::pair<const char*, Imf::Compression> compressions[] = {
-        {"none", Imf::NO_COMPRESSION},
-        {"rle", Imf::RLE_COMPRESSION},
-        {"zips", Imf::ZIPS_COMPRESSION},
-        {"zip", Imf::ZIP_COMPRESSION},
-        {"piz", Imf::PIZ_COMPRESSION}};
     std::vector<double> render, png;
-    std::vector<std::vector<double>> exr(std::size(compressions));
+    std::vector<std::vector<double>> written(std::size(kExrCompressions));
     for (int r = 0; r < repetitions; ++r) {
-        render.push_back(seconds(
-            [&] { renderFrame(h.context, h.shader, h.declaration.resultSize, tiles, frame); }));
+        // A new frame each time, as the renderer makes one for its render.
+        std::optional<Frame> made;
+        render.push_back(seconds([&] {
+            Frame& frame = made.emplace(kWidth, kHeight, layout);
+            renderFrame(h.context, h.shader, h.declaration.resultSize, tiles, frame);
+        }));
+        const Frame& frame = *made;
         png.push_back(
             seconds([&] { writePngPreview(out + "/frame.png", frame, shown, std::nullopt); }));
-        for (std::size_t c = 0; c < std::size(compressions); ++c) {
-            exr[c].push_back(seconds([&] {
-                writeExr(out + "/frame.exr", frame, all, {}, tiles.threads, compressions[c].second);
-            }));
+        // Both images as the renderer writes them, the picture made while the EXR compresses.
+        for (std::size_t c = 0; c < std::size(kExrCompressions); ++c) {
+            const ImageFiles files{
+                out + "/frame.exr", all,    {},          kExrCompressions[c].compression,
+                out + "/frame.png", &shown, std::nullopt};
+            written[c].push_back(seconds([&] { writeImages(frame, files, tiles.threads); }));
         }
     }
     std::string json = "{\"samples\": " + std::to_string(samples) +
                        ", \"render\": " + list(render) + ", \"png\": " + list(png);
-    for (std::size_t c = 0; c < std::size(compressions); ++c)
-        json += ", \"exr_" + std::string(compressions[c].first) + "\": " + list(exr[c]);
+    for (std::size_t c = 0; c < std::size(kExrCompressions); ++c)
+        json += ", \"write_" + std::string(kExrCompressions[c].name) + "\": " + list(written[c]);
     return json + "}";
 }
 

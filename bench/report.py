@@ -6,7 +6,8 @@
 RESULTS_DIR holds what tools/bench.sh gathered: timing.json (Google Benchmark, every repetition),
 instructions-KIND-SETTING.txt (the plug-in's own instructions per call), render.json (the reference
 renderer with the plug-in and with its built-in probe), frame.json (a 1920 x 1080 frame rendered
-and written, rays through a real model), allocations.txt (the allocation test's verdict) and
+and written, rays through a real model), bake.json and bake-memory.json (the bake's throughput
+beside a bare ray loop, and its peak memory by resolution), allocations.txt (the allocation test's verdict) and
 machine.txt. Timings are medians over the repetitions; ratios are medians of the
 ratios of repetitions run side by side.
 """
@@ -134,21 +135,44 @@ def main():
             n = run["samples"]
             render = statistics.median(run["render"])
             row(f"   render, {n} sample{'s' if n > 1 else ''} per pixel", f"{render:.2f} s")
-            png = statistics.median(run["png"])
             for name in ("none", "rle", "zips", "zip", "piz"):
-                exr = statistics.median(run["exr_" + name])
-                row(f"   write EXR ({name.upper()}) and PNG", f"{exr + png:.2f} s")
-            r = statistics.median(
-                (e + p) / t for e, p, t in zip(run["exr_rle"], run["png"], run["render"]))
-            row(f"   write (RLE, the renderer's) / render, {n} sample{'s' if n > 1 else ''}",
+                written = statistics.median(run["write_" + name])
+                row(f"   write EXR ({name.upper()}) and PNG", f"{written:.2f} s")
+            row("   of which the PNG alone", f"{statistics.median(run['png']):.2f} s")
+            r = statistics.median(w / t for w, t in zip(run["write_rle"], run["render"]))
+            row(f"   write (RLE, the default) / render, {n} sample{'s' if n > 1 else ''}",
                 f"{r:.2f}", "<= 1", verdict(r, 1.0))
         model = frame["model"]
         section(f"7. Rays through a real model ({Path(model['path']).name}, "
                 f"{model['triangles']} triangles, {frame['width']} x {frame['height']})")
         rays = model["rays"] / statistics.median(model["camera_rays"])
-        row("   camera rays per second (ray tracer alone)", f"{rays / 1e6:.1f} M")
-        shaded = model["rays"] / statistics.median(model["shaded_frame"])
-        row("   camera samples shaded by the plug-in per second", f"{shaded / 1e6:.2f} M")
+        hit = 100.0 * model["hits"] / model["rays"]
+        row(f"   camera rays per second (ray tracer alone; {hit:.0f}% hit)", f"{rays / 1e6:.1f} M")
+        shaded = model["hits"] / statistics.median(model["shaded_frame"])
+        row("   camera hits shaded by the plug-in per second (a probe ray each)",
+            f"{shaded / 1e6:.2f} M")
+
+    bake_path = results / "bake.json"
+    if bake_path.exists():
+        bake = json.loads(bake_path.read_text())
+        section(f"8. Bake of a real model ({Path(bake['model']).name}, {bake['resolution']} x "
+                f"{bake['resolution']} texels, {bake['samples']} samples per texel, "
+                f"{bake['threads']} threads)")
+        baked = bake["bake_rays"] / statistics.median(bake["bake"])
+        bare = bake["bare_rays"] / statistics.median(bake["bare"])
+        row("   bake: probe rays per second", f"{baked / 1e6:.2f} M")
+        row("   bare loop, the same rays from the same points", f"{bare / 1e6:.2f} M")
+        r = statistics.median((bake["bake_rays"] / b) / (bake["bare_rays"] / a)
+                              for b, a in zip(bake["bake"], bake["bare"]))
+        row("   bake / bare loop", f"{r:.2f}", ">= 0.8", verdict(r, 0.8, at_most=False))
+        memory = sorted(json.loads((results / "bake-memory.json").read_text()).items(),
+                        key=lambda kv: int(kv[0]))
+        for size, kib in memory:
+            row(f"   peak memory, {size} x {size} bake of two channels", f"{kib / 1024:.0f} MiB")
+        if memory:
+            growth = memory[-1][1] / memory[0][1]
+            row(f"   peak memory {memory[-1][0]} / {memory[0][0]}", f"{growth:.2f}", "<= 1.10",
+                verdict(growth, 1.10))
 
     machine = (results / "machine.txt").read_text().strip()
     print(f"{machine}; timings are medians of {repetitions} repetitions on a shared machine")

@@ -9,6 +9,7 @@
 #include "exr_output.h"
 #include "frame.h"
 #include "frame_channels.h"
+#include "image_output.h"
 #include "image_size.h"
 #include "job_setup.h"
 #include "mesh_file.h"
@@ -172,7 +173,7 @@ void runBakeJob(const Options& options) {
     const int previewStep = std::max(
         1, (std::max(settings.width, settings.height) + kLargestPreview - 1) / kLargestPreview);
     checkFrameFitsInMemory((settings.width + previewStep - 1) / previewStep,
-                           (settings.height + previewStep - 1) / previewStep, channels.size());
+                           (settings.height + previewStep - 1) / previewStep, channels.size(), 0);
 
     const std::string& meshPath = *options.mesh;
     std::vector<SceneObject> objects = loadMeshFile(meshPath);
@@ -215,14 +216,16 @@ void runBakeJob(const Options& options) {
                                preview.add(tile, channels.size());
                            });
             exr.finish();
-            writePngPreview(image.png, preview.frame, shown, options.pngRange);
+            const PreviewRange range =
+                writePngPreview(image.png, preview.frame, shown, options.pngRange);
             total.coveredTexels += counts.coveredTexels;
             total.paddedTexels += counts.paddedTexels;
             total.overlappedTexels += counts.overlappedTexels;
             total.samples += counts.samples;
             if (!options.quiet) {
-                std::fprintf(stderr, "%s: %zu texels covered, %zu padded; %s\n", image.exr.c_str(),
-                             counts.coveredTexels, counts.paddedTexels, image.png.c_str());
+                std::fprintf(stderr, "%s: %zu texels covered, %zu padded; %s (%s, %g to %g)\n",
+                             image.exr.c_str(), counts.coveredTexels, counts.paddedTexels,
+                             image.png.c_str(), shown.name.c_str(), range.low, range.high);
             }
         }
     }

@@ -180,7 +180,8 @@ void declareOptions(CLI::App& app, Options& o, RawOptions& raw, bool bake) {
                        "in front, above and to the right, far enough to see all of it)")
             ->type_name("X,Y,Z");
         app.add_option("--camera-target", raw.cameraTarget,
-                       "the point the camera looks at (default: the model's centre)")
+                       "the point the camera looks at (default: the scene's own; a model's\n"
+                       "centre)")
             ->type_name("X,Y,Z");
         app.add_option("--camera-up", raw.cameraUp,
                        "the direction that is up in the picture (default 0,1,0)")

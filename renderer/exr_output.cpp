@@ -8,9 +8,42 @@
 #include <ImfThreading.h>
 #include <half.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 #include <vector>
+
+namespace {
+
+// The channels to be written as half floats, converted in the order they are asked for: pixel by
+// pixel, where a pixel's values lie together, on `threads` threads.
+std::vector<std::vector<half>> halfChannels(const Frame& frame,
+                                            const std::vector<OutputChannel>& channels,
+                                            int threads) {
+    std::vector<std::size_t> from;
+    for (const OutputChannel& channel : channels) {
+        if (channel.half) from.push_back(channel.index);
+    }
+    const std::size_t pixels = frame.pixelCount();
+    std::vector<std::vector<half>> halves(from.size(), std::vector<half>(pixels));
+    if (from.empty()) return halves;
+    const auto convert = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t p = begin; p < end; ++p) {
+            const float* values = frame.pixel(p);
+            for (std::size_t k = 0; k < from.size(); ++k) halves[k][p] = values[from[k]];
+        }
+    };
+    const std::size_t parts = std::size_t(std::max(1, threads));
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < parts; ++t)
+        helpers.emplace_back(convert, pixels * t / parts, pixels * (t + 1) / parts);
+    convert(0, pixels / parts);
+    for (std::thread& helper : helpers) helper.join();
+    return halves;
+}
+
+}  // namespace
 
 void writeExr(const std::string& path, const Frame& frame,
               const std::vector<OutputChannel>& channels, const ExrAttributes& attributes,
@@ -23,21 +56,21 @@ void writeExr(const std::string& path, const Frame& frame,
         for (const auto& [name, value] : attributes)
             header.insert(name, Imf::StringAttribute(value));
         // Float slices read the frame's interleaved values in place; OpenEXR writes a slice only
-        // as its own type, so a half channel is converted first.
-        const std::size_t pixels = frame.pixelCount();
+        // as its own type, so the half channels are converted first.
+        const std::vector<std::vector<half>> halves = halfChannels(frame, channels, threads);
         const std::size_t pixelStride = sizeof(float) * frame.channels.size();
         auto* values = reinterpret_cast<char*>(const_cast<float*>(frame.values.data()));
-        std::vector<std::vector<half>> halves;
         Imf::FrameBuffer buffer;
+        std::size_t nextHalf = 0;
         for (const OutputChannel& channel : channels) {
             const std::string& name = frame.channels[channel.index].name;
             header.channels().insert(name, Imf::Channel(channel.half ? Imf::HALF : Imf::FLOAT));
             if (channel.half) {
-                std::vector<half>& h = halves.emplace_back(pixels);
-                for (std::size_t p = 0; p < pixels; ++p) h[p] = frame.pixel(p)[channel.index];
-                buffer.insert(name,
-                              Imf::Slice(Imf::HALF, reinterpret_cast<char*>(h.data()), sizeof(half),
-                                         sizeof(half) * std::size_t(frame.width)));
+                const std::vector<half>& h = halves[nextHalf++];
+                buffer.insert(
+                    name,
+                    Imf::Slice(Imf::HALF, reinterpret_cast<char*>(const_cast<half*>(h.data())),
+                               sizeof(half), sizeof(half) * std::size_t(frame.width)));
             } else {
                 buffer.insert(name,
                               Imf::Slice(Imf::FLOAT, values + sizeof(float) * channel.index,

@@ -24,11 +24,19 @@ inline constexpr ExrCompression kExrCompressions[] = {{"none", Imf::NO_COMPRESSI
                                                       {"zip", Imf::ZIP_COMPRESSION},
                                                       {"piz", Imf::PIZ_COMPRESSION}};
 // Run-length coding by default: on a frame's channels (long runs of zeros where nothing was hit,
-// of equal values across flat surfaces) a quarter of the raw size, at about a fifth of ZIP's
-// time. ZIP and ZIPS make files half as large again, PIZ a little larger than ZIP, but each takes
-// two to three times as long as RLE; no compression writes fastest, four times the bytes
-// (bench/README.md).
+// of equal values across flat surfaces) a quarter of the raw size, written in less time than the
+// frame takes to render even at one sample per pixel. ZIP and ZIPS make files half as large again
+// and PIZ a little larger than them, at twice RLE's time or more; no compression writes fastest,
+// at four times the bytes (bench/README.md).
 inline constexpr Imf::Compression kExrCompression = Imf::RLE_COMPRESSION;
+
+// The compression of that name in kExrCompressions; the default for any other.
+inline Imf::Compression exrCompressionNamed(const std::string& name) {
+    for (const ExrCompression& c : kExrCompressions) {
+        if (name == c.name) return c.compression;
+    }
+    return kExrCompression;
+}
 
 // Writes `channels` of the frame, 32-bit floats or 16-bit where asked, compressed on `threads`
 // threads. The image takes its name only once it is whole. Throws std::runtime_error naming the

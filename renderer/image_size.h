@@ -5,9 +5,10 @@
 
 #include <cstddef>
 
-// The bytes a frame of this size needs: its channel values and the PNG picture's pixels.
-std::size_t frameBytes(int width, int height, std::size_t channels);
+// The bytes a frame of this size needs: its channel values, the 16-bit copies of the channels
+// written as half floats, and the PNG picture's pixels.
+std::size_t frameBytes(int width, int height, std::size_t channels, std::size_t halfChannels);
 
 // Throws std::runtime_error saying how much the image needs and how much memory the machine has
 // when the frame would not fit.
-void checkFrameFitsInMemory(int width, int height, std::size_t channels);
+void checkFrameFitsInMemory(int width, int height, std::size_t channels, std::size_t halfChannels);

@@ -1,6 +1,8 @@
 #include "job_setup.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "parameter_values.h"
 #include "plugin_location.h"
@@ -68,9 +70,9 @@ PluginLifetime::~PluginLifetime() {
     plugin_.exit(&state_, nullptr);
 }
 
-void makeParentDirectory(const std::string& path) {
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent);
+int renderThreads(const Options& options) {
+    return options.threads > 0 ? options.threads
+                               : int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 double secondsSince(std::chrono::steady_clock::time_point start) {

@@ -46,5 +46,7 @@ class PluginLifetime {
     int32_t initInstances_ = 0;
 };
 
-void makeParentDirectory(const std::string& path);
+// The render threads the options ask for: one per core by default.
+int renderThreads(const Options& options);
+
 double secondsSince(std::chrono::steady_clock::time_point start);

@@ -70,8 +70,8 @@ class ImportLog {
 // past it fails at once, assimp reports it, and the file is refused.
 class ImportMemoryLimit {
    public:
-    explicit ImportMemoryLimit(std::uintmax_t fileBytes)
-        : budget_(std::max<std::uintmax_t>(kLeastBudget, fileBytes * kBytesPerFileByte)) {
+    explicit ImportMemoryLimit(std::uintmax_t modelBytes)
+        : budget_(std::max<std::uintmax_t>(kLeastBudget, modelBytes * kBytesPerFileByte)) {
         if (getrlimit(RLIMIT_AS, &saved_) != 0) return;
         std::ifstream statm("/proc/self/statm");
         std::uintmax_t pages = 0;
@@ -98,6 +98,23 @@ class ImportMemoryLimit {
     bool active_ = false;
 };
 
+// The bytes a model may bring along: its file and the files beside it (a glTF's buffers, an
+// OBJ's materials), counted over at most a thousand of them.
+std::uintmax_t modelBytes(const std::string& path) {
+    std::error_code error;
+    std::uintmax_t bytes = std::filesystem::file_size(path, error);
+    if (error) bytes = 0;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::filesystem::directory_iterator entry(folder.empty() ? "." : folder, error), end;
+    for (int counted = 0; !error && entry != end && counted < 1000;
+         entry.increment(error), ++counted) {
+        if (entry->path() == std::filesystem::path(path)) continue;
+        const std::uintmax_t size = entry->is_regular_file(error) ? entry->file_size(error) : 0;
+        if (!error) bytes += size;
+    }
+    return bytes;
+}
+
 Affine toAffine(const aiMatrix4x4& m) {
     Affine a;
     const ai_real rows[3][4] = {
@@ -107,6 +124,15 @@ Affine toAffine(const aiMatrix4x4& m) {
     }
     a.t = {double(m.a4), double(m.b4), double(m.c4)};
     return a;
+}
+
+bool isFinite(const aiMatrix4x4& m) {
+    for (unsigned r = 0; r < 4; ++r) {
+        for (unsigned c = 0; c < 4; ++c) {
+            if (!std::isfinite(m[r][c])) return false;
+        }
+    }
+    return true;
 }
 
 bool isAffine(const aiMatrix4x4& m) {
@@ -161,9 +187,10 @@ class Loader {
         const auto meshFail = [&](const std::string& why) {
             return fail("mesh '" + name + "' " + why);
         };
+        if (!isFinite(meshToWorld)) throw meshFail("is placed by a transform that is not finite");
         if (!isAffine(meshToWorld)) throw meshFail("is placed by a projective transform");
         const Affine objectToWorld = toAffine(meshToWorld);
-        if (!isFinite(objectToWorld.t) || !std::isfinite(objectToWorld.determinant())) {
+        if (!std::isfinite(objectToWorld.determinant())) {
             throw meshFail("is placed by a transform that is not finite");
         }
         if (objectToWorld.determinant() == 0.0) {
@@ -228,7 +255,6 @@ std::vector<SceneObject> loadMeshFile(const std::string& path) {
     if (std::filesystem::is_directory(path, error)) throw fail("it is a folder");
     if (!std::ifstream(path, std::ios::binary)) throw fail("it cannot be opened for reading");
 
-    const std::uintmax_t fileBytes = std::filesystem::file_size(path, error);
     Assimp::Importer importer;
     // Points and lines are left out: only triangles are rendered.
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
@@ -238,7 +264,7 @@ std::vector<SceneObject> loadMeshFile(const std::string& path) {
     std::uintmax_t budget = 0;
     {
         ImportLog log;
-        const ImportMemoryLimit limit(error ? 0 : fileBytes);
+        const ImportMemoryLimit limit(modelBytes(path));
         budget = limit.budget();
         scene =
             importer.ReadFile(path, aiProcess_Triangulate | aiProcess_GenSmoothNormals |
@@ -253,7 +279,7 @@ std::vector<SceneObject> loadMeshFile(const std::string& path) {
         }
         if (why.find("bad_alloc") != std::string::npos) {
             throw fail("reading it would take more than the " + std::to_string(budget >> 20) +
-                       " MB of memory a file of its size may take: it claims more than it holds");
+                       " MB of memory a model of its size may take: it claims more than it holds");
         }
         throw fail(why.empty() ? "assimp cannot read it" : why);
     }

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -146,9 +145,9 @@ std::string parameterValueText(FieldType type, const void* source) {
         float v;
         std::memcpy(&v, bytes + 4 * c, sizeof v);
         char number[32];
-        std::snprintf(number, sizeof number, "%.9g", double(v));  // enough to read back exactly
+        char* end = std::to_chars(number, number + sizeof number, v).ptr;  // the shortest
         if (c) text += ',';
-        text += number;
+        text.append(number, std::size_t(end - number));
     }
     return text;
 }

@@ -28,7 +28,8 @@ void writeParameterValue(const DeclaredField& field, std::string_view text, void
 void writeNumberAs(FieldType type, double value, void* destination);
 
 // The text form of a value of `type` in block bytes: booleans and integers as whole numbers,
-// scalars, vectors and colours as numbers separated by commas that read back to the same floats.
+// scalars, vectors and colours as the shortest numbers that read back to the same floats,
+// separated by commas.
 std::string parameterValueText(FieldType type, const void* source);
 
 // Reads a number that is the whole text and nothing else; false otherwise.

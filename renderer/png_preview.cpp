@@ -21,6 +21,11 @@ using Rgb = std::array<uint8_t, 3>;
 
 constexpr Rgb kBackground{28, 28, 32};
 
+// The nearest byte to a value in [0, 255].
+uint8_t nearestByte(double v) {
+    return uint8_t(v + 0.5);
+}
+
 Rgb ramp(double t) {
     static constexpr std::array<std::array<double, 3>, 5> kStops = {
         {{13, 8, 135}, {126, 3, 168}, {204, 71, 120}, {248, 149, 64}, {240, 249, 33}}};
@@ -29,14 +34,13 @@ Rgb ramp(double t) {
     const std::size_t i = std::min(std::size_t(t), kStops.size() - 2);
     const double f = t - double(i);
     Rgb out;
-    for (int c = 0; c < 3; ++c)
-        out[c] = uint8_t(std::lround(kStops[i][c] * (1 - f) + kStops[i + 1][c] * f));
+    for (int c = 0; c < 3; ++c) out[c] = nearestByte(kStops[i][c] * (1 - f) + kStops[i + 1][c] * f);
     return out;
 }
 
 uint8_t unitToByte(double v) {
     if (!std::isfinite(v)) return 0;
-    return uint8_t(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+    return nearestByte(std::clamp(v, 0.0, 1.0) * 255.0);
 }
 
 }  // namespace
@@ -131,7 +135,7 @@ PreviewRange writePngPreview(const std::string& path, const Frame& frame,
                 out = ramp((component(p, 0) - low) / (high - low));
             }
             for (int c = 0; c < 3; ++c) {
-                out[c] = uint8_t(std::lround(out[c] * covered + kBackground[c] * (1.0 - covered)));
+                out[c] = nearestByte(out[c] * covered + kBackground[c] * (1.0 - covered));
             }
         }
         std::copy(out.begin(), out.end(), rgb.begin() + std::ptrdiff_t(3 * p));

@@ -1,15 +1,19 @@
 #include "render_record.h"
 
-#include <cstdio>
+#include <charconv>
 
 #include "parameter_values.h"
 
 namespace {
 
+// The shortest text that reads back to the same double.
+std::string text(double v) {
+    char out[32];
+    return std::string(out, std::to_chars(out, out + sizeof out, v).ptr);
+}
+
 std::string text(const Vec3& v) {
-    char out[96];
-    std::snprintf(out, sizeof out, "%.9g,%.9g,%.9g", v.x, v.y, v.z);
-    return out;
+    return text(v.x) + "," + text(v.y) + "," + text(v.z);
 }
 
 }  // namespace
@@ -28,7 +32,7 @@ ExrAttributes exrAttributes(const RenderRecord& r) {
     a.push_back({"vantrel/camera/position", text(c.t)});
     a.push_back({"vantrel/camera/direction", text(-c.vector({0, 0, 1}))});
     a.push_back({"vantrel/camera/up", text(c.vector({0, 1, 0}))});
-    a.push_back({"vantrel/camera/verticalFov", std::to_string(r.camera.verticalFovDegrees)});
+    a.push_back({"vantrel/camera/verticalFov", text(r.camera.verticalFovDegrees)});
 
     const auto* block = reinterpret_cast<const char*>(r.instance->parameters());
     for (const DeclaredField& field : r.instance->declaration().parameters) {

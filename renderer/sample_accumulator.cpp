@@ -4,7 +4,23 @@
 #include <cstring>
 
 SampleAccumulator::SampleAccumulator(const std::vector<FrameChannel>& channels)
-    : channels_(channels), sums_(channels.size(), 0.0) {}
+    : channelCount_(channels.size()),
+      objectIdAt_(channels.size()),
+      coverageAt_(channels.size()),
+      sums_(channels.size(), 0.0) {
+    for (std::size_t c = 0; c < channels.size(); ++c) {
+        const FrameChannel& channel = channels[c];
+        switch (channel.source) {
+            case FrameChannel::Source::kResultFloat: floats_.push_back({c, channel.offset}); break;
+            case FrameChannel::Source::kResultInteger:
+                integers_.push_back({c, channel.offset});
+                break;
+            case FrameChannel::Source::kPosition: point_.push_back({c, channel.offset}); break;
+            case FrameChannel::Source::kObjectId: objectIdAt_ = c; break;
+            case FrameChannel::Source::kCoverage: coverageAt_ = c; break;
+        }
+    }
+}
 
 void SampleAccumulator::clear() {
     std::fill(sums_.begin(), sums_.end(), 0.0);
@@ -16,26 +32,20 @@ void SampleAccumulator::addHit(const void* result, const Vec3& worldPoint, uint3
     ++samples_;
     ++hits_;
     const auto* block = static_cast<const char*>(result);
-    const double point[3] = {float(worldPoint.x), float(worldPoint.y), float(worldPoint.z)};
-    for (std::size_t c = 0; c < channels_.size(); ++c) {
-        const FrameChannel& channel = channels_[c];
-        switch (channel.source) {
-            case FrameChannel::Source::kResultFloat: {
-                float v;
-                std::memcpy(&v, block + channel.offset, sizeof v);
-                sums_[c] += v;
-                break;
-            }
-            case FrameChannel::Source::kResultInteger: {
-                int32_t v;
-                std::memcpy(&v, block + channel.offset, sizeof v);
-                sums_[c] += v;
-                break;
-            }
-            case FrameChannel::Source::kPosition: sums_[c] += point[channel.offset]; break;
-            default: break;  // objectId and coverage are counted, not summed
-        }
+    for (const Source& s : floats_) {
+        float v;
+        std::memcpy(&v, block + s.from, sizeof v);
+        sums_[s.channel] += v;
     }
+    for (const Source& s : integers_) {
+        int32_t v;
+        std::memcpy(&v, block + s.from, sizeof v);
+        sums_[s.channel] += v;
+    }
+    // The point as the image stores it, so that one sample's mean is that value exactly.
+    const float point[3] = {float(worldPoint.x), float(worldPoint.y), float(worldPoint.z)};
+    for (const Source& s : point_) sums_[s.channel] += point[s.from];
+
     for (auto& [hitObject, count] : objectHits_) {
         if (hitObject == object) {
             ++count;
@@ -47,19 +57,19 @@ void SampleAccumulator::addHit(const void* result, const Vec3& worldPoint, uint3
 
 void SampleAccumulator::write(float* out) const {
     if (hits_ == 0) {
-        std::fill(out, out + channels_.size(), 0.0f);
+        std::fill(out, out + channelCount_, 0.0f);
         return;
+    }
+    if (hits_ == 1) {  // the one sample's values as they are, without a division per channel
+        for (std::size_t c = 0; c < channelCount_; ++c) out[c] = float(sums_[c]);
+    } else {
+        for (std::size_t c = 0; c < channelCount_; ++c) out[c] = float(sums_[c] / hits_);
     }
     // A tie goes to the object hit first.
     std::pair<uint32_t, int> most = objectHits_.front();
     for (const auto& entry : objectHits_) {
         if (entry.second > most.second) most = entry;
     }
-    for (std::size_t c = 0; c < channels_.size(); ++c) {
-        switch (channels_[c].source) {
-            case FrameChannel::Source::kObjectId: out[c] = float(most.first + 1); break;
-            case FrameChannel::Source::kCoverage: out[c] = float(hits_) / float(samples_); break;
-            default: out[c] = float(sums_[c] / hits_); break;
-        }
-    }
+    if (objectIdAt_ < channelCount_) out[objectIdAt_] = float(most.first + 1);
+    if (coverageAt_ < channelCount_) out[coverageAt_] = float(hits_) / float(samples_);
 }

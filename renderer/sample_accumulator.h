@@ -3,6 +3,7 @@
 // of them hit. Only one pixel's sums are kept at a time, whatever the number of samples.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -24,7 +25,16 @@ class SampleAccumulator {
     void write(float* out) const;
 
    private:
-    const std::vector<FrameChannel>& channels_;
+    // Where each summed channel's value comes from: the byte offset in the result block, or the
+    // component of the world point.
+    struct Source {
+        std::size_t channel;
+        std::size_t from;
+    };
+    std::vector<Source> floats_, integers_, point_;
+    std::size_t channelCount_;
+    std::size_t objectIdAt_, coverageAt_;  // channelCount_ when the layout has none
+
     std::vector<double> sums_;                          // per channel
     std::vector<std::pair<uint32_t, int>> objectHits_;  // object, hits; in the order first hit
     int samples_ = 0;

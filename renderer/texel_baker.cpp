@@ -186,7 +186,7 @@ BakeCounts bakeTexels(const RenderContext& context, const SampleShader& shader,
     const int columns = (settings.width + size - 1) / size;
     const int rows = (settings.height + size - 1) / size;
     const int tileCount = columns * rows;
-    ProgressBar progress(std::size_t(tileCount), settings.progress);
+    ProgressBar progress(std::size_t(tileCount), settings.progress, "baking");
 
     BakeCounts total;
     std::mutex doneMutex;  // one tile handed on at a time, and the totals with it

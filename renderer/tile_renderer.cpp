@@ -13,12 +13,20 @@
 #include "sample_accumulator.h"
 #include "surface_sample.h"
 
-Vec3 cameraRay(const Camera& camera, int width, int height, double x, double y) {
-    const double halfHeight = std::tan(camera.verticalFovDegrees * 3.14159265358979323846 / 360.0);
-    const double halfWidth = halfHeight * double(width) / double(height);
-    const double sx = (2.0 * x / width - 1.0) * halfWidth;
-    const double sy = (1.0 - 2.0 * y / height) * halfHeight;
+CameraFilm::CameraFilm(const Camera& camera, int width, int height)
+    : halfWidth_(0.0), halfHeight_(0.0), width_(width), height_(height) {
+    halfHeight_ = std::tan(camera.verticalFovDegrees * 3.14159265358979323846 / 360.0);
+    halfWidth_ = halfHeight_ * width_ / height_;
+}
+
+Vec3 CameraFilm::ray(double x, double y) const {
+    const double sx = (2.0 * x / width_ - 1.0) * halfWidth_;
+    const double sy = (1.0 - 2.0 * y / height_) * halfHeight_;
     return normalized({sx, sy, -1.0});
+}
+
+Vec3 cameraRay(const Camera& camera, int width, int height, double x, double y) {
+    return CameraFilm(camera, width, height).ray(x, y);
 }
 
 namespace {
@@ -32,7 +40,7 @@ struct ThreadWork {
     SampleAccumulator pixel;
 };
 
-void renderTile(const RenderContext& context, const SampleShader& shader,
+void renderTile(const RenderContext& context, const SampleShader& shader, const CameraFilm& film,
                 const std::vector<std::array<double, 2>>& samples, ThreadWork& work, Frame& frame,
                 int x0, int y0, int x1, int y1) {
     const Affine& internalToWorld = context.spaces->world.fromInternal;
@@ -40,8 +48,7 @@ void renderTile(const RenderContext& context, const SampleShader& shader,
         for (int x = x0; x < x1; ++x) {
             work.pixel.clear();
             for (const auto& [dx, dy] : samples) {
-                const Vec3 direction =
-                    cameraRay(context.scene->camera, frame.width, frame.height, x + dx, y + dy);
+                const Vec3 direction = film.ray(x + dx, y + dy);
                 const std::optional<SurfaceHit> hit = context.tracer->trace({}, direction, nullptr);
                 if (!hit) {
                     work.pixel.addMiss();
@@ -68,6 +75,7 @@ void renderFrame(const RenderContext& context, const SampleShader& shader, std::
     const int rows = (frame.height + tile - 1) / tile;
     const int tileCount = columns * rows;
     const std::vector<std::array<double, 2>> samples = pixelSamplePositions(settings.samples);
+    const CameraFilm film(context.scene->camera, frame.width, frame.height);
     ProgressBar progress(std::size_t(tileCount), settings.progress);
 
     std::atomic<int> nextTile{0};
@@ -78,7 +86,7 @@ void renderFrame(const RenderContext& context, const SampleShader& shader, std::
             ThreadWork mine(context, resultSize, frame);
             for (int t = nextTile++; t < tileCount; t = nextTile++) {
                 const int x0 = (t % columns) * tile, y0 = (t / columns) * tile;
-                renderTile(context, shader, samples, mine, frame, x0, y0,
+                renderTile(context, shader, film, samples, mine, frame, x0, y0,
                            std::min(x0 + tile, frame.width), std::min(y0 + tile, frame.height));
                 progress.advance();
             }

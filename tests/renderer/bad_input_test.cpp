@@ -6,6 +6,7 @@
 #include <functional>
 #include <regex>
 
+#include "gltf_fixture.h"
 #include "mesh_model.h"
 #include "renderer_process.h"
 
@@ -104,6 +105,11 @@ const BadInput kBadInputs[] = {
          return std::vector<std::string>{"--mesh", s.file("absent.obj")};
      },
      1, "cannot use the mesh file '.*absent.obj': no such file"},
+    {"MissingMeshByTheOldOption",
+     [](const ScratchFolder& s) {
+         return std::vector<std::string>{"--obj", s.file("absent.obj")};
+     },
+     1, "cannot use the mesh file '.*absent.obj': no such file"},
     {"MeshThatIsAFolder",
      [](const ScratchFolder& s) {
          return std::vector<std::string>{"--mesh", s.file("")};
@@ -115,7 +121,7 @@ const BadInput kBadInputs[] = {
     {"EmptyPly", model("invalid/empty.ply"), 1, "cannot use the mesh file '.*empty.ply': .+"},
     {"OffWithAnImpossibleFaceCount", model("invalid/OutOfMemory.off"), 1,
      "cannot use the mesh file '.*OutOfMemory.off': reading it would take more than the [0-9]+ MB "
-     "of memory a file of its size may take"},
+     "of memory a model of its size may take"},
     {"OffWithAFaceOfNoCorners", model("OFF/invalid.off"), 1,
      "cannot use the mesh file '.*invalid.off': OFF: Faces with zero indices aren't allowed"},
     {"ObjPointsOnly", model("OBJ/point_cloud.obj"), 1,
@@ -139,6 +145,21 @@ const BadInput kBadInputs[] = {
      "finite point"},
     {"GltfWithANodeThatContainsItself", model("glTF2/RecursiveNodes/RecursiveNodes.gltf"), 1,
      "cannot use the mesh file '.*RecursiveNodes.gltf': .*recursive reference"},
+    {"GltfNodeThatFlattensItsMesh",
+     [](const ScratchFolder& s) {
+         return std::vector<std::string>{"--mesh",
+                                         s.write("flat.gltf", twoPlacedCubes("[2, 0, 2]"))};
+     },
+     1,
+     "cannot use the mesh file '.*flat.gltf': mesh '.*' is placed by a transform that flattens it"},
+    {"GltfNodeScaledBeyondAnyNumber",
+     [](const ScratchFolder& s) {
+         return std::vector<std::string>{"--mesh",
+                                         s.write("huge.gltf", twoPlacedCubes("[1e39, 1, 1]"))};
+     },
+     1,
+     "cannot use the mesh file '.*huge.gltf': mesh '.*' is placed by a transform that is not "
+     "finite"},
     {"ObjOfASinglePoint",
      [](const ScratchFolder& s) {
          return std::vector<std::string>{

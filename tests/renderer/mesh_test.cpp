@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "exr_image.h"
+#include "gltf_fixture.h"
 #include "mesh_model.h"
 #include "renderer_process.h"
 
@@ -134,70 +135,6 @@ TEST_P(RealModel, TheDefaultCameraFramesTheWholeModel) {
 INSTANTIATE_TEST_SUITE_P(Formats, RealModel, ::testing::ValuesIn(kModels),
                          [](const auto& test) { return std::string(test.param.name); });
 
-std::string base64(const std::string& bytes) {
-    static const char* kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        uint32_t word = uint32_t(uint8_t(bytes[i])) << 16;
-        if (i + 1 < bytes.size()) word |= uint32_t(uint8_t(bytes[i + 1])) << 8;
-        if (i + 2 < bytes.size()) word |= uint32_t(uint8_t(bytes[i + 2]));
-        for (int k = 0; k < 4; ++k) {
-            out += i * 4 / 3 + std::size_t(k) <= (bytes.size() * 4 + 2) / 3
-                       ? kDigits[(word >> (18 - 6 * k)) & 63]
-                       : '=';
-        }
-    }
-    return out;
-}
-
-template <class T>
-void append(std::string& bytes, const T& value) {
-    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-// A glTF 2 file with its buffer embedded: one cube mesh of edge 1 round its origin, with flat
-// faces, used by two nodes. The first is a child of a node moved to (5, 1, -2) and is scaled by
-// 2; the second is turned a quarter round y and moved to (-3, 0.25, 0).
-std::string twoPlacedCubes() {
-    std::string bytes;
-    const float h = 0.5f;
-    const float faces[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    for (const auto& n : faces) {
-        // Two directions across the face, so that its corners go counter-clockwise seen from out.
-        const float a[3] = {n[1] + n[2] != 0 ? 1.0f : 0.0f, n[0] != 0 ? 1.0f : 0.0f, 0.0f};
-        const float b[3] = {n[1] * a[2] - n[2] * a[1], n[2] * a[0] - n[0] * a[2],
-                            n[0] * a[1] - n[1] * a[0]};
-        const float signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-        for (const auto& s : signs) {
-            for (int c = 0; c < 3; ++c) append(bytes, h * (n[c] + s[0] * a[c] + s[1] * b[c]));
-        }
-    }
-    for (const auto& n : faces) {
-        for (int corner = 0; corner < 4; ++corner) {
-            for (int c = 0; c < 3; ++c) append(bytes, n[c]);
-        }
-    }
-    for (uint16_t f = 0; f < 6; ++f) {
-        const uint16_t base = uint16_t(4 * f);
-        for (int k : {0, 1, 2, 0, 2, 3}) append(bytes, uint16_t(base + k));
-    }
-    return R"({"asset": {"version": "2.0"}, "scene": 0,
-  "scenes": [{"nodes": [0, 2]}],
-  "nodes": [{"children": [1], "translation": [5, 1, -2]},
-            {"mesh": 0, "scale": [2, 2, 2]},
-            {"mesh": 0, "translation": [-3, 0.25, 0], "rotation": [0, 0.70710678, 0, 0.70710678]}],
-  "meshes": [{"primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1}, "indices": 2}]}],
-  "buffers": [{"byteLength": 648, "uri": "data:application/octet-stream;base64,)" +
-           base64(bytes) + R"("}],
-  "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 288},
-                  {"buffer": 0, "byteOffset": 288, "byteLength": 288},
-                  {"buffer": 0, "byteOffset": 576, "byteLength": 72}],
-  "accessors": [{"bufferView": 0, "componentType": 5126, "count": 24, "type": "VEC3",
-                 "min": [-0.5, -0.5, -0.5], "max": [0.5, 0.5, 0.5]},
-                {"bufferView": 1, "componentType": 5126, "count": 24, "type": "VEC3"},
-                {"bufferView": 2, "componentType": 5123, "count": 36, "type": "SCALAR"}]})";
-}
-
 // The two cubes' object-to-world transforms as the file gives them.
 const Affine kCubeToWorld[2] = {
     Affine::translation({5, 1, -2}) * Affine::scaling(2.0),
@@ -253,6 +190,40 @@ TEST_F(NodeTransforms, PlaceEachMeshInWorldSpaceWithItsOwnObjectSpace) {
         }
     }
     EXPECT_TRUE(world->pixelsOf(2).empty()) << "no ground unless asked for";
+}
+
+TEST_F(NodeTransforms, MaterialColourAndTextureCoordinatesComeFromTheFile) {
+    // In object space the probe's hit lies on a face of the unit cube; along that face u runs
+    // along the face's second direction and v along its first. Without the file's texture
+    // coordinates the derivatives would follow the triangles' edges, a diagonal on half of them.
+    const auto image = render(scratch, "uv",
+                              {"--mesh", gltf, "--width", "160", "--height", "100", "--samples",
+                               "1", "--set", "outputSpace=1"});
+    std::size_t checked = 0;
+    for (uint32_t cube = 0; cube < 2; ++cube) {
+        for (std::size_t p : image->pixelsOf(cube)) {
+            const Vec3 hit = image->vector("hitPoint", p);
+            const double c[3] = {std::abs(hit.x), std::abs(hit.y), std::abs(hit.z)};
+            const int face = int(std::max_element(c, c + 3) - c);
+            if (std::max(c[(face + 1) % 3], c[(face + 2) % 3]) > 0.49) continue;  // near an edge
+            ++checked;
+            Vec3 outward{};
+            outward.*(face == 0   ? &Vec3::x
+                      : face == 1 ? &Vec3::y
+                                  : &Vec3::z) = (face == 0   ? hit.x
+                                                 : face == 1 ? hit.y
+                                                             : hit.z) > 0
+                                                    ? 1.0
+                                                    : -1.0;
+            const auto [a, b] = faceDirections(outward);
+            EXPECT_NEAR(dot(image->vector("hitDerivU", p), b), 1.0, 1e-4) << p;
+            EXPECT_NEAR(std::abs(dot(image->vector("hitDerivV", p), a)), 1.0, 1e-4) << p;
+            EXPECT_NEAR(image->value("hitColor.R", p), 0.25f, 1e-6) << p;
+            EXPECT_NEAR(image->value("hitColor.G", p), 0.5f, 1e-6) << p;
+            EXPECT_NEAR(image->value("hitColor.B", p), 0.75f, 1e-6) << p;
+        }
+    }
+    EXPECT_GT(checked, 300u);
 }
 
 TEST_F(NodeTransforms, GroundTouchesTheModelsLowestPoint) {
