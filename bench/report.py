@@ -6,7 +6,8 @@
 RESULTS_DIR holds what tools/bench.sh gathered: timing.json (Google Benchmark, every repetition),
 instructions-KIND-SETTING.txt (the plug-in's own instructions per call), render.json (the reference
 renderer with the plug-in and with its built-in probe), frame.json (a 1920 x 1080 frame rendered
-and written, rays through a real model), allocations.txt (the allocation test's verdict) and
+and written, rays through a real model), bake.json and bake-memory.json (the bake's throughput
+beside a bare ray loop, and its peak memory by resolution), allocations.txt (the allocation test's verdict) and
 machine.txt. Timings are medians over the repetitions; ratios are medians of the
 ratios of repetitions run side by side.
 """
@@ -150,6 +151,28 @@ def main():
         shaded = model["hits"] / statistics.median(model["shaded_frame"])
         row("   camera hits shaded by the plug-in per second (a probe ray each)",
             f"{shaded / 1e6:.2f} M")
+
+    bake_path = results / "bake.json"
+    if bake_path.exists():
+        bake = json.loads(bake_path.read_text())
+        section(f"8. Bake of a real model ({Path(bake['model']).name}, {bake['resolution']} x "
+                f"{bake['resolution']} texels, {bake['samples']} samples per texel, "
+                f"{bake['threads']} threads)")
+        baked = bake["bake_rays"] / statistics.median(bake["bake"])
+        bare = bake["bare_rays"] / statistics.median(bake["bare"])
+        row("   bake: probe rays per second", f"{baked / 1e6:.2f} M")
+        row("   bare loop, the same rays from the same points", f"{bare / 1e6:.2f} M")
+        r = statistics.median((bake["bake_rays"] / b) / (bake["bare_rays"] / a)
+                              for b, a in zip(bake["bake"], bake["bare"]))
+        row("   bake / bare loop", f"{r:.2f}", ">= 0.8", verdict(r, 0.8, at_most=False))
+        memory = sorted(json.loads((results / "bake-memory.json").read_text()).items(),
+                        key=lambda kv: int(kv[0]))
+        for size, kib in memory:
+            row(f"   peak memory, {size} x {size} bake of two channels", f"{kib / 1024:.0f} MiB")
+        if memory:
+            growth = memory[-1][1] / memory[0][1]
+            row(f"   peak memory {memory[-1][0]} / {memory[0][0]}", f"{growth:.2f}", "<= 1.10",
+                verdict(growth, 1.10))
 
     machine = (results / "machine.txt").read_text().strip()
     print(f"{machine}; timings are medians of {repetitions} repetitions on a shared machine")

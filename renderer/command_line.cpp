@@ -7,6 +7,7 @@
 
 #include "exr_output.h"
 #include "parameter_values.h"
+#include "udim_tiles.h"
 
 namespace {
 
@@ -84,21 +85,37 @@ CLI::Validator numberBetween(double low, double high, const char* what) {
 // The raw text of the options that need more than CLI11's conversions.
 struct RawOptions {
     std::vector<std::string> settings, connections;
-    std::string cameraPosition, cameraTarget, cameraUp, pngRange, channels;
+    std::string cameraPosition, cameraTarget, cameraUp, pngRange, channels, resolution, tiles;
     std::optional<double> fov;
 };
 
-// The one table of options.
-void declareOptions(CLI::App& app, Options& o, RawOptions& raw) {
-    app.description(
-        "Renders a scene with the vantrel shader on every surface: each camera sample that hits\n"
-        "something is shaded by the plug-in, the samples of a pixel are averaged, and every\n"
-        "result field goes into an OpenEXR image, with a PNG picture of one of them.\n");
-    app.footer(
-        "Every scene is rendered with traceBack=1, startOffset=-0.001 and outputSpace=2 before\n"
-        "any --set: each camera hit is probed inward, from just inside the surface, and the\n"
-        "geometric results come out in world space; backDistance is then the thickness along\n"
-        "the inward normal. Exit code 2: a malformed command line; 1: input that cannot be used.");
+// The one table of options, for the camera render or, with `bake`, for the bake subcommand: the
+// options both take are declared once, here, and given to both.
+void declareOptions(CLI::App& app, Options& o, RawOptions& raw, bool bake) {
+    if (bake) {
+        app.footer(
+            "Sample positions spread over each texel of the mesh's first texture-coordinate set\n"
+            "become surface points of the triangle under them (the first in file order where\n"
+            "triangles overlap), the plug-in shades each as a camera hit, and the samples of a\n"
+            "texel are averaged into every result field of a tiled OpenEXR image, with a PNG\n"
+            "picture of one of them; coverage is the fraction of a texel's samples on the\n"
+            "surface. The top row of an image is v = 1. The bake shades with traceBack=1,\n"
+            "startOffset=-0.001 and outputSpace=2 before any --set, so that backDistance is the\n"
+            "thickness along the inward normal. Exit code 2: a malformed command line; 1: input\n"
+            "that cannot be used.");
+    } else {
+        app.description(
+            "Renders a scene with the vantrel shader on every surface: each camera sample that\n"
+            "hits something is shaded by the plug-in, the samples of a pixel are averaged, and\n"
+            "every result field goes into an OpenEXR image, with a PNG picture of one of them.\n"
+            "'vantrel-render bake --help' shows how to bake the shader into a mesh's textures.\n");
+        app.footer(
+            "Every scene is rendered with traceBack=1, startOffset=-0.001 and outputSpace=2\n"
+            "before any --set: each camera hit is probed inward, from just inside the surface,\n"
+            "and the geometric results come out in world space; backDistance is then the\n"
+            "thickness along the inward normal. Exit code 2: a malformed command line; 1: input\n"
+            "that cannot be used.");
+    }
     app.get_formatter()->column_width(28);
     // An option given again overrides the earlier value, so that a script's defaults can be
     // followed by the user's own arguments.
@@ -111,13 +128,37 @@ void declareOptions(CLI::App& app, Options& o, RawOptions& raw) {
     app.add_option("--declaration", o.declaration,
                    "the shader's declaration (default: beside the plug-in, vantrel.decl)")
         ->type_name("PATH");
-    app.add_option("--mesh,--obj", o.mesh,
-                   "render the model in this mesh file (any format assimp reads: OBJ, PLY,\n"
-                   "STL, OFF, glTF 2, FBX, Collada, ...) where the file places it, instead\n"
-                   "of the built-in sphere, slab and torus")
-        ->type_name("FILE");
-    app.add_flag("--ground", o.ground,
-                 "put a ground plane under the model, touching its lowest point");
+    if (bake) {
+        app.add_option("--mesh,--obj", o.mesh,
+                       "the mesh file to bake (any format assimp reads), with texture\n"
+                       "coordinates; its meshes are placed where the file places them")
+            ->type_name("FILE")
+            ->required();
+        app.add_option("--resolution", raw.resolution,
+                       "texels of each image, N for N x N or WxH (default 1024)")
+            ->type_name("N|WxH");
+        app.add_option("--padding", o.bake.padding,
+                       "fill this many texels round the covered ones with the values of the\n"
+                       "nearest covered texel, never across islands' edges (default 8)")
+            ->type_name("PX")
+            ->check(wholeNumber(0, 64));
+        auto* udim = app.add_flag("--udim", o.bake.udim,
+                                  "bake each UDIM tile (1001 + floor(u) + 10 floor(v)) into files\n"
+                                  "of its own, the tile number before the extension");
+        app.add_option("--tiles", raw.tiles,
+                       "with --udim, bake only these tiles, e.g. 1001,1003-1005 (default:\n"
+                       "every tile that holds triangles)")
+            ->type_name("LIST")
+            ->needs(udim);
+    } else {
+        app.add_option("--mesh,--obj", o.mesh,
+                       "render the model in this mesh file (any format assimp reads: OBJ, PLY,\n"
+                       "STL, OFF, glTF 2, FBX, Collada, ...) where the file places it, instead\n"
+                       "of the built-in sphere, slab and torus")
+            ->type_name("FILE");
+        app.add_flag("--ground", o.ground,
+                     "put a ground plane under the model, touching its lowest point");
+    }
     app.add_option("--set", raw.settings,
                    "set a shader parameter by its declared name; booleans true/false,\n"
                    "on/off, yes/no or 1/0, vectors X,Y,Z, colours R,G,B[,A]")
@@ -127,38 +168,44 @@ void declareOptions(CLI::App& app, Options& o, RawOptions& raw) {
                    "  gradient:AXIS:C0:C1:V0:V1  V0 at world coordinate AXIS = C0, V1 at C1\n"
                    "  checker:SIZE:V0:V1         3D checkerboard of cubes of edge SIZE")
         ->type_name("NAME=SHADER");
-    app.add_option("--width", o.width, "image width in pixels (default 640)")
-        ->type_name("N")
-        ->check(wholeNumber(1, 65536));
-    app.add_option("--height", o.height, "image height in pixels (default 400)")
-        ->type_name("N")
-        ->check(wholeNumber(1, 65536));
+    if (!bake) {
+        app.add_option("--width", o.width, "image width in pixels (default 640)")
+            ->type_name("N")
+            ->check(wholeNumber(1, 65536));
+        app.add_option("--height", o.height, "image height in pixels (default 400)")
+            ->type_name("N")
+            ->check(wholeNumber(1, 65536));
+        app.add_option("--camera-position", raw.cameraPosition,
+                       "where the camera stands (default: the scene's own view; for a model,\n"
+                       "in front, above and to the right, far enough to see all of it)")
+            ->type_name("X,Y,Z");
+        app.add_option("--camera-target", raw.cameraTarget,
+                       "the point the camera looks at (default: the scene's own; a model's\n"
+                       "centre)")
+            ->type_name("X,Y,Z");
+        app.add_option("--camera-up", raw.cameraUp,
+                       "the direction that is up in the picture (default 0,1,0)")
+            ->type_name("X,Y,Z");
+        app.add_option("--fov", raw.fov, "vertical field of view (default 40; built-in scene 36)")
+            ->type_name("DEGREES")
+            ->check(numberBetween(0.0, 180.0, "an angle above 0 and below 180 degrees"));
+        app.add_option("--turntable", o.camera.turntableDegrees,
+                       "turn the camera about the vertical axis through its target")
+            ->type_name("DEGREES")
+            ->check(numberBetween(-1e6, 1e6, "a number of degrees"));
+    }
     app.add_option("--samples", o.samples,
-                   "camera samples per pixel, spread evenly over it (default 16)")
+                   bake ? "sample positions per texel, spread evenly over it (default 16)"
+                        : "camera samples per pixel, spread evenly over it (default 16)")
         ->type_name("N")
         ->check(wholeNumber(1, 1024));
-    app.add_option("--camera-position", raw.cameraPosition,
-                   "where the camera stands (default: the scene's own view; for a model,\n"
-                   "in front, above and to the right, far enough to see all of it)")
-        ->type_name("X,Y,Z");
-    app.add_option("--camera-target", raw.cameraTarget,
-                   "the point the camera looks at (default: the scene's own; a model's\n"
-                   "centre)")
-        ->type_name("X,Y,Z");
-    app.add_option("--camera-up", raw.cameraUp,
-                   "the direction that is up in the picture (default 0,1,0)")
-        ->type_name("X,Y,Z");
-    app.add_option("--fov", raw.fov, "vertical field of view (default 40; built-in scene 36)")
-        ->type_name("DEGREES")
-        ->check(numberBetween(0.0, 180.0, "an angle above 0 and below 180 degrees"));
-    app.add_option("--turntable", o.camera.turntableDegrees,
-                   "turn the camera about the vertical axis through its target")
-        ->type_name("DEGREES")
-        ->check(numberBetween(-1e6, 1e6, "a number of degrees"));
     app.add_option("--threads", o.threads, "render threads (default: one per core)")
         ->type_name("N")
         ->check(wholeNumber(0, 1024));
-    app.add_option("--exr", o.exr, "the EXR image (default out/vantrel.exr)")->type_name("PATH");
+    app.add_option("--exr", o.exr,
+                   bake ? "the EXR image (default out/bake.exr)"
+                        : "the EXR image (default out/vantrel.exr)")
+        ->type_name("PATH");
     app.add_option("--channels", raw.channels,
                    "write only these channels to the EXR image, separated by commas: result\n"
                    "fields (all their channels), channel names such as hitNormal.X, and\n"
@@ -174,7 +221,10 @@ void declareOptions(CLI::App& app, Options& o, RawOptions& raw) {
     app.add_flag("--half", o.half,
                  "write colours, booleans, unit normals and derivatives and coverage as\n"
                  "16-bit floats; distances, points and objectId stay 32-bit");
-    app.add_option("--png", o.png, "the PNG picture (default out/vantrel.png)")->type_name("PATH");
+    app.add_option("--png", o.png,
+                   bake ? "the PNG picture, at most 1024 pixels across (default out/bake.png)"
+                        : "the PNG picture (default out/vantrel.png)")
+        ->type_name("PATH");
     app.add_option("--png-field", o.pngField,
                    "the result field the PNG shows (default backDistance)")
         ->type_name("NAME");
@@ -186,18 +236,74 @@ void declareOptions(CLI::App& app, Options& o, RawOptions& raw) {
 
 }  // namespace
 
+namespace {
+
+constexpr const char* kBakeSummary =
+    "bake the shader into texture maps of a mesh ('vantrel-render bake --help')";
+
+// N or WxH, each from 1 to 65536.
+void readResolution(const std::string& text, BakeRequest& bake) {
+    const std::size_t x = text.find('x');
+    int w = 0, h = 0;
+    const auto whole = [](std::string_view t, int& v) {
+        const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), v);
+        return !t.empty() && error == std::errc{} && end == t.data() + t.size() && v >= 1 &&
+               v <= 65536;
+    };
+    const std::string_view all = text;
+    const bool ok = x == std::string::npos
+                        ? whole(all, w) && (h = w, true)
+                        : whole(all.substr(0, x), w) && whole(all.substr(x + 1), h);
+    if (!ok) {
+        throw UsageError("--resolution expects N or WxH, whole numbers from 1 to 65536, not '" +
+                         text + "'");
+    }
+    bake.width = w;
+    bake.height = h;
+}
+
+// The command line's two tables: the camera render's, and the bake subcommand's.
+struct CommandLine {
+    CLI::App app{"", "vantrel-render"};
+    CLI::App* bake;
+    CommandLine(Options& o, RawOptions& raw) {
+        declareOptions(app, o, raw, false);
+        bake = app.add_subcommand("bake", kBakeSummary);
+        declareOptions(*bake, o, raw, true);
+    }
+};
+
+}  // namespace
+
 Options parseCommandLine(int argc, const char* const* argv) {
     Options o;
     RawOptions raw;
-    CLI::App app("", "vantrel-render");
-    declareOptions(app, o, raw);
+    CommandLine line(o, raw);
+    CLI::App& app = line.app;
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         o.help = true;
+        o.bake.requested = line.bake->parsed();
         return o;
     } catch (const CLI::ParseError& e) {
         throw UsageError(e.what());
+    }
+    if (line.bake->parsed()) {
+        o.bake.requested = true;
+        CLI::App& bake = *line.bake;
+        if (bake.count("--resolution")) readResolution(raw.resolution, o.bake);
+        if (bake.count("--tiles")) {
+            try {
+                o.bake.tiles = parseUdimTileList(raw.tiles);
+            } catch (const std::invalid_argument& e) {
+                throw UsageError(std::string("--tiles: ") + e.what());
+            }
+        }
+        if (!bake.count("--exr")) o.exr = "out/bake.exr";
+        if (!bake.count("--png")) o.png = "out/bake.png";
+        if (bake.count("--png-range")) o.pngRange = previewRange(raw.pngRange);
+        if (bake.count("--channels")) o.channels = nameList("--channels", raw.channels);
     }
     for (const std::string& s : raw.settings) o.settings.push_back(nameAndValue("--set", s));
     for (const std::string& c : raw.connections)
@@ -212,10 +318,9 @@ Options parseCommandLine(int argc, const char* const* argv) {
     return o;
 }
 
-std::string usageText() {
+std::string usageText(bool bake) {
     Options o;
     RawOptions raw;
-    CLI::App app("", "vantrel-render");
-    declareOptions(app, o, raw);
-    return app.help();
+    CommandLine line(o, raw);
+    return bake ? line.bake->help() : line.app.help();
 }

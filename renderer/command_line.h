@@ -15,6 +15,16 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// What `vantrel-render bake` asks for.
+struct BakeRequest {
+    bool requested = false;
+    int width = 1024;  // texels
+    int height = 1024;
+    int padding = 8;  // texels
+    bool udim = false;
+    std::vector<int> tiles;  // empty: every tile that holds triangles
+};
+
 struct Options {
     std::string plugin;                      // empty: the plug-in built with this renderer
     std::optional<std::string> declaration;  // default: beside the plug-in, NAME.decl
@@ -36,10 +46,11 @@ struct Options {
     std::string compression = "rle";  // a name of kExrCompressions
     bool quiet = false;
     bool help = false;
+    BakeRequest bake;
 };
 
 // Throws UsageError for an unknown option, a missing or malformed value.
 Options parseCommandLine(int argc, const char* const* argv);
 
-// What --help prints.
-std::string usageText();
+// What --help prints: the camera render's options, or with `bake` the bake's.
+std::string usageText(bool bake = false);

@@ -4,14 +4,10 @@
 #include <filesystem>
 #include <future>
 
-namespace {
-
 void makeParentDirectory(const std::string& path) {
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent);
 }
-
-}  // namespace
 
 PreviewRange writeImages(const Frame& frame, const ImageFiles& files, int threads) {
     makeParentDirectory(files.exr);

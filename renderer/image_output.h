@@ -19,6 +19,9 @@ struct ImageFiles {
     std::optional<PreviewRange> pngRange;
 };
 
+// Makes the folder a file is to be written in, and the folders above it.
+void makeParentDirectory(const std::string& path);
+
 // Writes both, with their folders; the PNG picture is made while OpenEXR compresses on `threads`
 // threads, as the EXR image's line blocks seldom keep every thread busy. When either fails, the
 // other is removed and the failure thrown (the EXR image's first). Returns what the picture's

@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 
+#include "bake_job.h"
 #include "command_line.h"
 #include "render_job.h"
 
@@ -16,11 +17,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.help) {
-        std::fputs(usageText().c_str(), stdout);
+        std::fputs(usageText(options.bake.requested).c_str(), stdout);
         return 0;
     }
     try {
-        runRenderJob(options);
+        if (options.bake.requested) {
+            runBakeJob(options);
+        } else {
+            runRenderJob(options);
+        }
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "vantrel-render: error: not enough memory for a %d x %d image\n",
                      options.width, options.height);

@@ -4,9 +4,10 @@
 
 #include <cstdio>
 
-ProgressBar::ProgressBar(std::size_t total, bool enabled)
+ProgressBar::ProgressBar(std::size_t total, bool enabled, const char* what)
     : total_(total),
       enabled_(enabled),
+      what_(what),
       step_(isatty(STDERR_FILENO) ? 1 : 10),
       start_(std::chrono::steady_clock::now()) {}
 
@@ -36,10 +37,10 @@ void ProgressBar::draw(std::size_t percent) {
     // The rest at the pace so far; unknown until something is done.
     if (done_ > 0 && total_ > 0) {
         const double left = elapsed * double(total_ - done_) / double(done_);
-        std::fprintf(stderr, "\rrendering [%s] %3zu%%  %.1f s elapsed, %.1f s left  ", bar, percent,
+        std::fprintf(stderr, "\r%s [%s] %3zu%%  %.1f s elapsed, %.1f s left  ", what_, bar, percent,
                      elapsed, left);
     } else {
-        std::fprintf(stderr, "\rrendering [%s] %3zu%%  %.1f s elapsed", bar, percent, elapsed);
+        std::fprintf(stderr, "\r%s [%s] %3zu%%  %.1f s elapsed", what_, bar, percent, elapsed);
     }
     std::fflush(stderr);
     shownPercent_ = percent;

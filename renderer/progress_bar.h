@@ -9,7 +9,8 @@
 
 class ProgressBar {
    public:
-    ProgressBar(std::size_t total, bool enabled);
+    // `what` names the work on the bar: "rendering", "baking".
+    ProgressBar(std::size_t total, bool enabled, const char* what = "rendering");
     // Counts one more unit done; safe from any thread.
     void advance();
     // Ends the bar's line.
@@ -23,6 +24,7 @@ class ProgressBar {
     std::size_t done_ = 0;
     std::size_t shownPercent_ = 101;
     bool enabled_;
+    const char* what_;
     std::size_t step_;
     std::chrono::steady_clock::time_point start_;
 };

@@ -192,10 +192,13 @@ struct RayTracer::Impl {
         for (uint32_t p = 0; p < primitiveCount; ++p) ids.push_back({object, p});
     }
 
-    SurfaceHit triangleHit(const RTCRayHit& rayhit, const Vec3& origin) const {
-        const MeshData& mesh = meshes[rayhit.hit.geomID];
-        const auto& tri = mesh.triangles[rayhit.hit.primID];
-        const double u = rayhit.hit.u, v = rayhit.hit.v, w = 1.0 - u - v;
+    // The point of a mesh's triangle at barycentric coordinates u (towards its second corner) and
+    // v (towards its third), as a ray from `origin` finds it.
+    SurfaceHit triangleHit(uint32_t object, uint32_t triangle, double u, double v,
+                           const Vec3& origin) const {
+        const MeshData& mesh = meshes[object];
+        const auto& tri = mesh.triangles[triangle];
+        const double w = 1.0 - u - v;
         SurfaceHit hit{};
         hit.point =
             mesh.positions[tri[0]] * w + mesh.positions[tri[1]] * u + mesh.positions[tri[2]] * v;
@@ -299,8 +302,16 @@ std::optional<SurfaceHit> RayTracer::trace(const Vec3& origin, const Vec3& unitD
     const Vec3 rayDirection{rayhit.ray.dir_x, rayhit.ray.dir_y, rayhit.ray.dir_z};
     SurfaceHit hit = impl_->spheres[rayhit.hit.geomID]
                          ? impl_->sphereHit(rayhit, rayOrigin, rayDirection)
-                         : impl_->triangleHit(rayhit, rayOrigin);
+                         : impl_->triangleHit(rayhit.hit.geomID, rayhit.hit.primID, rayhit.hit.u,
+                                              rayhit.hit.v, rayOrigin);
     hit.primitive = &impl_->primitiveIds[rayhit.hit.geomID][rayhit.hit.primID];
     if (!(hit.distance > 0.0)) return std::nullopt;
+    return hit;
+}
+
+SurfaceHit RayTracer::surfacePoint(uint32_t object, uint32_t triangle, double b1, double b2,
+                                   const Vec3& origin) const {
+    SurfaceHit hit = impl_->triangleHit(object, triangle, b1, b2, origin);
+    hit.primitive = &impl_->primitiveIds[object][triangle];
     return hit;
 }

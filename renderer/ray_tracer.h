@@ -41,6 +41,12 @@ class RayTracer {
     std::optional<SurfaceHit> trace(const Vec3& origin, const Vec3& unitDirection,
                                     const PrimitiveId* excluded) const;
 
+    // The point of triangle `triangle` of mesh object `object` at barycentric coordinates b1
+    // (towards its second corner) and b2 (towards its third), described as a hit of a ray from
+    // `origin` would be: what a bake samples at a point of texture space.
+    SurfaceHit surfacePoint(uint32_t object, uint32_t triangle, double b1, double b2,
+                            const Vec3& origin) const;
+
     struct Impl;
 
    private:

@@ -20,10 +20,11 @@ std::vector<std::array<int, 2>> paddingOffsets(int radius) {
 }
 
 std::vector<int64_t> paddingSources(const std::vector<uint8_t>& covered, int width, int height,
-                                    const std::vector<std::array<int, 2>>& offsets) {
+                                    const std::vector<std::array<int, 2>>& offsets,
+                                    const TexelRect& wanted) {
     std::vector<int64_t> sources(covered.size(), -1);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
+    for (int y = std::max(0, wanted.y0); y < std::min(height, wanted.y1); ++y) {
+        for (int x = std::max(0, wanted.x0); x < std::min(width, wanted.x1); ++x) {
             const int64_t index = int64_t(y) * width + x;
             if (covered[index]) {
                 sources[index] = index;

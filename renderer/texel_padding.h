@@ -12,8 +12,15 @@
 // ones in row order (dy, then dx), so the choice is the same on every run and every machine.
 std::vector<std::array<int, 2>> paddingOffsets(int radius);
 
-// For each texel of a region of `width` x `height` texels whose coverage is `covered` (row by
-// row), the index of the covered texel whose values it takes: its own index when it is covered,
-// the nearest covered texel within `offsets` otherwise, -1 when there is none.
+// A rectangle of texels, [x0, x1) x [y0, y1).
+struct TexelRect {
+    int x0, y0, x1, y1;
+};
+
+// For each texel in `wanted` of a region of `width` x `height` texels whose coverage is `covered`
+// (row by row), the index of the covered texel whose values it takes: its own index when it is
+// covered, the nearest covered texel within `offsets` otherwise, -1 when there is none (and for
+// every texel outside `wanted`).
 std::vector<int64_t> paddingSources(const std::vector<uint8_t>& covered, int width, int height,
-                                    const std::vector<std::array<int, 2>>& offsets);
+                                    const std::vector<std::array<int, 2>>& offsets,
+                                    const TexelRect& wanted);

@@ -43,14 +43,6 @@ bool separatedAlong(const UvTriangle& t, const UvRect& r, double au, double av) 
     return tMax <= rMin || rMax <= tMin;
 }
 
-// Barycentric coordinates of p in t, relative to t's area.
-std::array<double, 3> barycentric(const UvTriangle& t, double u, double v) {
-    const Uv p{u, v};
-    const double area = cross(t.uv[0], t.uv[1], t.uv[2]);
-    return {cross(p, t.uv[1], t.uv[2]) / area, cross(t.uv[0], p, t.uv[2]) / area,
-            cross(t.uv[0], t.uv[1], p) / area};
-}
-
 // A point on an edge belongs to the first triangle that has it; only a point well inside a second
 // triangle makes an overlap, so that triangles sharing an edge do not count as overlapping.
 constexpr double kOnEdge = -1e-12;
@@ -107,8 +99,15 @@ UvLocator::UvLocator(const UvLayout& layout, const UvRect& rect) : layout_(layou
         if (overlaps(layout.triangles[i], rect)) inside.push_back(i);
     }
     triangleCount_ = inside.size();
-    // About two triangles per cell, at most 1024 x 1024 cells.
-    cells_ = std::clamp(int(std::sqrt(double(inside.size()) / 2.0)), 1, 1024);
+    barycentric_.resize(layout.triangles.size());
+    for (uint32_t i : inside) {
+        const auto& [a, b, c] = layout.triangles[i].uv;
+        const double e1u = b[0] - a[0], e1v = b[1] - a[1], e2u = c[0] - a[0], e2v = c[1] - a[1];
+        const double det = e1u * e2v - e1v * e2u;
+        barycentric_[i] = {a[0], a[1], e2v / det, -e2u / det, -e1v / det, e1u / det};
+    }
+    // About two cells per triangle, at most 2048 x 2048 cells: a lookup tests few triangles.
+    cells_ = std::clamp(int(std::sqrt(2.0 * double(inside.size()))), 1, 2048);
     const double cellU = (rect.u1 - rect.u0) / cells_, cellV = (rect.v1 - rect.v0) / cells_;
     const auto cellRange = [&](const UvTriangle& t, int axis) {
         double lo = INFINITY, hi = -INFINITY;
@@ -156,8 +155,12 @@ std::optional<UvHit> UvLocator::find(double u, double v) const {
     const std::size_t cell = std::size_t(cv) * cells_ + cu;
     std::optional<UvHit> hit;
     for (uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
-        const UvTriangle& t = layout_.triangles[cellTriangles_[k]];
-        const std::array<double, 3> b = barycentric(t, u, v);
+        const uint32_t index = cellTriangles_[k];
+        const UvTriangle& t = layout_.triangles[index];
+        const Barycentric& m = barycentric_[index];
+        const double du = u - m.u0, dv = v - m.v0;
+        const double b1 = m.m00 * du + m.m01 * dv, b2 = m.m10 * du + m.m11 * dv;
+        const std::array<double, 3> b = {1.0 - b1 - b2, b1, b2};
         if (!hit) {
             if (b[0] >= kOnEdge && b[1] >= kOnEdge && b[2] >= kOnEdge) {
                 hit = UvHit{&t, b[1], b[2], false};

@@ -59,7 +59,13 @@ class UvLocator {
     bool empty() const { return triangleCount_ == 0; }
 
    private:
+    // A triangle's barycentric coordinates as an affine map of the point: b1 and b2 are
+    // m * (p - corner 0), b0 the rest.
+    struct Barycentric {
+        double u0, v0, m00, m01, m10, m11;
+    };
     const UvLayout& layout_;
+    std::vector<Barycentric> barycentric_;  // by layout index
     UvRect rect_;
     int cells_ = 1;
     std::vector<uint32_t> cellStart_;  // cells_ * cells_ + 1 offsets into cellTriangles_

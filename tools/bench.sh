@@ -13,7 +13,8 @@ build=build/linux
 results=$build/bench/results
 cmake --preset linux >/dev/null
 cmake --build --preset linux --parallel "${VANTREL_JOBS:-2}" --target vantrel vantrel-bench \
-  vantrel-instruction-count vantrel-render-bench vantrel-frame-bench vantrel_loader_bound \
+  vantrel-instruction-count vantrel-render-bench vantrel-frame-bench vantrel-bake-bench \
+  vantrel-render vantrel_loader_bound \
   vantrel_allocation_tests >&2
 rm -rf "$results"
 mkdir -p "$results"
@@ -50,6 +51,24 @@ echo "a 1920 x 1080 frame rendered and written, rays through a real model..." >&
 $build/bench/vantrel-frame-bench --repetitions "$(( (repetitions + 2) / 3 ))" --out "$results" \
   >"$results/frame.json"
 rm -f "$results/frame.exr" "$results/frame.png"
+
+echo "the bake beside a bare ray loop, and its peak memory at three resolutions..." >&2
+duck=/usr/share/assimp/models/Collada/duck.dae
+$build/bench/vantrel-bake-bench --repetitions "$repetitions" --model "$duck" >"$results/bake.json"
+{
+  echo "{"
+  separator=""
+  for size in 2048 4096 8192; do
+    # Peak resident memory in KiB (GNU time's %M) of a whole bake, one sample per texel.
+    kib=$(/usr/bin/time -f %M $build/renderer/vantrel-render bake --quiet --mesh "$duck" \
+      --resolution "$size" --samples 1 --channels backDistance,coverage \
+      --exr "$results/bake-$size.exr" --png "$results/bake-$size.png" 2>&1 >/dev/null | tail -1)
+    rm -f "$results/bake-$size.exr" "$results/bake-$size.png"
+    echo "$separator\"$size\": $kib"
+    separator=","
+  done
+  echo "}"
+} >"$results/bake-memory.json"
 
 echo "allocation test..." >&2
 if $build/tests/allocation/vantrel_allocation_tests >"$results/allocation-test.log" 2>&1; then

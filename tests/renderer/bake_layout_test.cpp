@@ -20,7 +20,7 @@ const std::vector<Uv> kUvs = {
     {3.5, 0.0}, {3.5, 1.0},                          // quad C, with B's right edge
     {5.0, 5.0}, {6.0, 6.0}, {7.0, 7.0},              // in a line: no area
 };
-const Triangles kTriangles = {{0, 1, 2}, {0, 2, 3}, {4, 5, 6}, {4, 6, 7},
+const Triangles kTriangles = {{0, 1, 2}, {0, 2, 3}, {4, 5, 6},   {4, 6, 7},
                               {5, 8, 9}, {5, 9, 6}, {10, 11, 12}};
 
 UvLayout testLayout() {
@@ -67,8 +67,8 @@ TEST(UvLocator, FindsTheTriangleAndBarycentricsAndCountsNoSharedEdgeAsOverlap) {
 }
 
 TEST(UvLocator, OverlappingTrianglesGoToTheFirstInFileOrder) {
-    const std::vector<Uv> uvs = {{0.0, 0.0}, {1.0, 0.0}, {0.0, 1.0}, {0.1, 0.1}, {0.9, 0.1},
-                                 {0.1, 0.9}};
+    const std::vector<Uv> uvs = {{0.0, 0.0}, {1.0, 0.0}, {0.0, 1.0},
+                                 {0.1, 0.1}, {0.9, 0.1}, {0.1, 0.9}};
     const Triangles triangles = {{3, 4, 5}, {0, 1, 2}};  // the smaller one first
     const UvLayout layout = makeUvLayout({UvMesh{0, &uvs, &triangles}});
     const UvLocator locator(layout, {0.0, 0.0, 1.0, 1.0});
@@ -94,10 +94,14 @@ TEST(UvLayout, TouchingAnEdgeIsNoOverlap) {
 TEST(TexelPadding, UncoveredTexelsTakeTheNearestCoveredOneWithinTheRadius) {
     // 7 x 1 texels: covered at 1 and 5.
     const std::vector<uint8_t> covered = {0, 1, 0, 0, 0, 1, 0};
-    const std::vector<int64_t> sources = paddingSources(covered, 7, 1, paddingOffsets(1));
+    const TexelRect all{0, 0, 7, 1};
+    const std::vector<int64_t> sources = paddingSources(covered, 7, 1, paddingOffsets(1), all);
     EXPECT_EQ(sources, (std::vector<int64_t>{1, 1, 1, -1, 5, 5, 5}));
     // Radius 2: texel 3 is as near to 1 as to 5 and takes the first in row order, 1.
-    EXPECT_EQ(paddingSources(covered, 7, 1, paddingOffsets(2))[3], 1);
+    EXPECT_EQ(paddingSources(covered, 7, 1, paddingOffsets(2), all)[3], 1);
+    // Only the wanted texels are looked at; a source may lie outside them.
+    EXPECT_EQ(paddingSources(covered, 7, 1, paddingOffsets(1), {2, 0, 5, 1}),
+              (std::vector<int64_t>{-1, -1, 1, -1, 5, -1, -1}));
 }
 
 TEST(TexelPadding, OffsetsAreNearestFirstAndWithinTheRadius) {

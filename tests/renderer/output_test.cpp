@@ -10,19 +10,26 @@
 
 namespace {
 
+// The first fenced block after `heading` in the renderer's README.
+std::string readmeBlockAfter(const std::string& heading) {
+    const std::string readme = readText(VANTREL_RENDERER_README);
+    const std::size_t at = readme.find(heading);
+    const std::size_t open = readme.find("```\n", at);
+    const std::size_t close = readme.find("\n```\n", open + 4);
+    if (at == std::string::npos || open == std::string::npos || close == std::string::npos) {
+        return "(no fenced block after " + heading + ")";
+    }
+    return readme.substr(open + 4, close + 1 - (open + 4));
+}
+
 TEST(Help, IsTheUsageBlockOfTheReadme) {
     ScratchFolder scratch;
-    const RendererRun run = runRenderer(scratch, {"--help"}, false);
+    RendererRun run = runRenderer(scratch, {"--help"}, false);
     ASSERT_TRUE(run.exited && run.exitCode == 0) << run.errors;
-    // The first fenced block after the Usage heading.
-    const std::string readme = readText(VANTREL_RENDERER_README);
-    const std::size_t heading = readme.find("### Usage");
-    ASSERT_NE(heading, std::string::npos);
-    const std::size_t open = readme.find("```\n", heading);
-    ASSERT_NE(open, std::string::npos);
-    const std::size_t close = readme.find("\n```\n", open + 4);
-    ASSERT_NE(close, std::string::npos);
-    EXPECT_EQ(readme.substr(open + 4, close + 1 - (open + 4)), run.output);
+    EXPECT_EQ(readmeBlockAfter("### Usage"), run.output);
+    run = runRenderer(scratch, {"bake", "--help"}, false);
+    ASSERT_TRUE(run.exited && run.exitCode == 0) << run.errors;
+    EXPECT_EQ(readmeBlockAfter("### Bake usage"), run.output);
 }
 
 class Output : public ::testing::Test {

@@ -1,0 +1,227 @@
+#include "texel_baker.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "pixel_samples.h"
+#include "progress_bar.h"
+#include "sample_accumulator.h"
+#include "surface_sample.h"
+#include "texel_padding.h"
+
+namespace {
+
+// The bake's view of one rectangle of texture space at its resolution.
+struct TexelGrid {
+    const UvRect& rect;
+    const BakeSettings& settings;
+    // The point of texture space at (x, y) in texel units from the image's top left corner.
+    Uv at(double x, double y) const {
+        return {rect.u0 + x * (rect.u1 - rect.u0) / settings.width,
+                rect.v1 - y * (rect.v1 - rect.v0) / settings.height};
+    }
+};
+
+// Where one sample position of a texel lies: a triangle of the layout and the barycentric
+// coordinates there, found once for the coverage and used again for the shading.
+struct SampleSpot {
+    static constexpr uint32_t kNone = ~0u;
+    uint32_t triangle = kNone;  // index into the layout
+    float b1 = 0.0f, b2 = 0.0f;
+};
+
+// What one bake thread keeps: its render states, one result block, one texel's sums, and the
+// coverage, sample spots and values of the tile it works on with the padding round it.
+struct ThreadWork {
+    ThreadWork(const RenderContext& context, std::size_t resultSize,
+               const std::vector<FrameChannel>& channels)
+        : states(context), result((resultSize + 7) / 8), texel(channels) {}
+    StateChain states;
+    std::vector<uint64_t> result;  // whole 8-byte words, so that any field is aligned
+    SampleAccumulator texel;
+    std::vector<uint8_t> covered, overlapped;  // per texel of the padded region
+    std::vector<SampleSpot> spots;             // samples per texel of the padded region
+    std::vector<float> regionValues;           // channels per texel of the padded region
+    std::vector<float> tileValues;             // channels per texel of the tile
+};
+
+struct Bake {
+    const RenderContext& context;
+    const SampleShader& shader;
+    const UvLayout& layout;
+    const UvLocator& locator;
+    const TexelGrid grid;
+    const std::vector<FrameChannel>& channels;
+    const std::vector<std::array<double, 2>> samples;
+    const std::vector<std::array<int, 2>> paddingOffsets;
+    std::size_t coverageChannel;  // channels.size() when there is none
+
+    // Looks up every sample position of texel (x, y) into `spots`: whether any lies on a
+    // triangle, and whether any lies on two.
+    void cover(int x, int y, SampleSpot* spots, uint8_t& covered, uint8_t& overlapped) const {
+        covered = overlapped = 0;
+        for (const auto& [sx, sy] : samples) {
+            const Uv uv = grid.at(x + sx, y + sy);
+            *spots = SampleSpot{};
+            if (const std::optional<UvHit> hit = locator.find(uv[0], uv[1])) {
+                *spots = {uint32_t(hit->triangle - layout.triangles.data()), float(hit->b1),
+                          float(hit->b2)};
+                covered = 1;
+                if (hit->overlapped) overlapped = 1;
+            }
+            ++spots;
+        }
+    }
+
+    // Shades the sample positions of a texel that lie on a triangle and writes its values.
+    std::size_t shade(ThreadWork& work, const SampleSpot* spots, float* out) const {
+        const Affine& internalToWorld = context.spaces->world.fromInternal;
+        std::size_t shaded = 0;
+        work.texel.clear();
+        for (std::size_t s = 0; s < samples.size(); ++s) {
+            const SampleSpot& spot = spots[s];
+            if (spot.triangle == SampleSpot::kNone) {
+                work.texel.addMiss();
+                continue;
+            }
+            const UvTriangle& triangle = layout.triangles[spot.triangle];
+            // Described as a camera hit would be, seen from the camera at the internal origin but
+            // arriving against the surface's own normal, which is therefore never turned.
+            const SurfaceHit hit = context.tracer->surfacePoint(
+                triangle.object, triangle.triangle, spot.b1, spot.b2, Vec3{0.0, 0.0, 0.0});
+            std::fill(work.result.begin(), work.result.end(), 0);
+            shadeSurfaceSample(context, shader, work.states, hit, -hit.geometricNormal,
+                               work.result.data());
+            work.texel.addHit(work.result.data(), internalToWorld.point(hit.point),
+                              triangle.object);
+            ++shaded;
+        }
+        work.texel.write(out);
+        return shaded;
+    }
+
+    BakeCounts tile(ThreadWork& work, int x0, int y0, int x1, int y1) const {
+        const BakeSettings& s = grid.settings;
+        const std::size_t n = channels.size();
+        // The tile with its padding round it, within the image: every texel a padded texel of
+        // the tile can take its values from.
+        const int rx0 = std::max(0, x0 - s.padding), ry0 = std::max(0, y0 - s.padding);
+        const int rx1 = std::min(s.width, x1 + s.padding), ry1 = std::min(s.height, y1 + s.padding);
+        const int rw = rx1 - rx0, rh = ry1 - ry0;
+        work.covered.assign(std::size_t(rw) * rh, 0);
+        work.overlapped.assign(std::size_t(rw) * rh, 0);
+        work.spots.resize(std::size_t(rw) * rh * samples.size());
+        for (int y = ry0; y < ry1; ++y) {
+            for (int x = rx0; x < rx1; ++x) {
+                const std::size_t i = std::size_t(y - ry0) * rw + (x - rx0);
+                cover(x, y, work.spots.data() + i * samples.size(), work.covered[i],
+                      work.overlapped[i]);
+            }
+        }
+        const std::vector<int64_t> sources =
+            paddingSources(work.covered, rw, rh, paddingOffsets,
+                           TexelRect{x0 - rx0, y0 - ry0, x1 - rx0, y1 - ry0});
+
+        BakeCounts counts;
+        work.regionValues.resize(std::size_t(rw) * rh * n);
+        std::vector<uint8_t> shaded(std::size_t(rw) * rh, 0);
+        const auto valuesOf = [&](int64_t i) -> const float* {
+            float* v = work.regionValues.data() + std::size_t(i) * n;
+            if (!shaded[i]) {
+                counts.samples +=
+                    shade(work, work.spots.data() + std::size_t(i) * samples.size(), v);
+                shaded[i] = 1;
+            }
+            return v;
+        };
+        const int tw = x1 - x0;
+        work.tileValues.assign(std::size_t(tw) * (y1 - y0) * n, 0.0f);
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const std::size_t i = std::size_t(y - ry0) * rw + (x - rx0);
+                float* out = work.tileValues.data() + (std::size_t(y - y0) * tw + (x - x0)) * n;
+                if (sources[i] < 0) continue;
+                const float* values = valuesOf(sources[i]);
+                std::copy(values, values + n, out);
+                if (work.covered[i]) {
+                    ++counts.coveredTexels;
+                    if (work.overlapped[i]) ++counts.overlappedTexels;
+                } else {
+                    ++counts.paddedTexels;
+                    if (coverageChannel < n) out[coverageChannel] = 0.0f;
+                }
+            }
+        }
+        return counts;
+    }
+};
+
+std::size_t coverageChannelOf(const std::vector<FrameChannel>& channels) {
+    std::size_t i = 0;
+    while (i < channels.size() && channels[i].source != FrameChannel::Source::kCoverage) ++i;
+    return i;
+}
+
+}  // namespace
+
+BakeCounts bakeTexels(const RenderContext& context, const SampleShader& shader,
+                      std::size_t resultSize, const UvLayout& layout, const UvRect& rect,
+                      const std::vector<FrameChannel>& channels, const BakeSettings& settings,
+                      const std::function<void(const BakedTile&)>& done) {
+    const UvLocator locator(layout, rect);
+    const Bake bake{context,
+                    shader,
+                    layout,
+                    locator,
+                    TexelGrid{rect, settings},
+                    channels,
+                    pixelSamplePositions(settings.samples),
+                    paddingOffsets(settings.padding),
+                    coverageChannelOf(channels)};
+
+    const int size = settings.tileSize;
+    const int columns = (settings.width + size - 1) / size;
+    const int rows = (settings.height + size - 1) / size;
+    const int tileCount = columns * rows;
+    ProgressBar progress(std::size_t(tileCount), settings.progress, "baking");
+
+    BakeCounts total;
+    std::mutex doneMutex;  // one tile handed on at a time, and the totals with it
+    std::atomic<int> nextTile{0};
+    std::exception_ptr failure;
+    const auto work = [&] {
+        try {
+            ThreadWork mine(context, resultSize, channels);
+            for (int t = nextTile++; t < tileCount; t = nextTile++) {
+                const int column = t % columns, row = t / columns;
+                const int x0 = column * size, y0 = row * size;
+                const int x1 = std::min(x0 + size, settings.width);
+                const int y1 = std::min(y0 + size, settings.height);
+                const BakeCounts counts = bake.tile(mine, x0, y0, x1, y1);
+                {
+                    std::lock_guard lock(doneMutex);
+                    done(BakedTile{column, row, x0, y0, x1, y1, mine.tileValues.data()});
+                    total.coveredTexels += counts.coveredTexels;
+                    total.paddedTexels += counts.paddedTexels;
+                    total.overlappedTexels += counts.overlappedTexels;
+                    total.samples += counts.samples;
+                }
+                progress.advance();
+            }
+        } catch (...) {
+            std::lock_guard lock(doneMutex);
+            if (!failure) failure = std::current_exception();
+            nextTile = tileCount;  // the other threads stop after their current tile
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int i = 1; i < settings.threads; ++i) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+    progress.finish();
+    if (failure) std::rethrow_exception(failure);
+    return total;
+}
