@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_timing.h"
 #include "camera_placement.h"
 #include "mesh_file.h"
 #include "mesh_scene.h"
@@ -24,19 +25,6 @@
 #include "uv_layout.h"
 
 namespace {
-
-template <class Work>
-double seconds(Work work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-std::string list(const std::vector<double>& values) {
-    std::string text;
-    for (double v : values) text += (text.empty() ? "" : ", ") + std::to_string(v);
-    return "[" + text + "]";
-}
 
 // Runs `work(i)` for i in [0, count) on every core.
 template <class Work>

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_timing.h"
 #include "camera_placement.h"
 #include "default_scene.h"
 #include "exr_output.h"
@@ -51,19 +52,6 @@ struct Hosted {
     RenderContext context{&scene, &tracer, &spaces, &instance};
     PluginSampleShader shader{plugin, instance.parameters(), declaration.resultSize};
 };
-
-template <class Work>
-double seconds(Work work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-std::string list(const std::vector<double>& values) {
-    std::string text;
-    for (double v : values) text += (text.empty() ? "" : ", ") + std::to_string(v);
-    return "[" + text + "]";
-}
 
 int threadCount() {
     return int(std::max(1u, std::thread::hardware_concurrency()));

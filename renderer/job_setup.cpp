@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 #include "parameter_values.h"
@@ -12,12 +13,12 @@ namespace {
 struct SceneSetting {
     const char* name;
     FieldType type;
-    const char* value;
+    std::string value;
 };
-constexpr SceneSetting kSceneSettings[] = {
+const SceneSetting kSceneSettings[] = {
     {"traceBack", FieldType::kBoolean, "1"},
     {"startOffset", FieldType::kScalar, "-0.001"},
-    {"outputSpace", FieldType::kInteger, "2"},
+    {"outputSpace", FieldType::kInteger, std::to_string(outputSpaceWorld)},
 };
 
 }  // namespace

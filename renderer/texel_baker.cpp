@@ -1,16 +1,14 @@
 #include "texel_baker.h"
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
 #include <mutex>
-#include <thread>
 
 #include "pixel_samples.h"
 #include "progress_bar.h"
 #include "sample_accumulator.h"
 #include "surface_sample.h"
 #include "texel_padding.h"
+#include "tile_threads.h"
 
 namespace {
 
@@ -190,38 +188,21 @@ BakeCounts bakeTexels(const RenderContext& context, const SampleShader& shader,
 
     BakeCounts total;
     std::mutex doneMutex;  // one tile handed on at a time, and the totals with it
-    std::atomic<int> nextTile{0};
-    std::exception_ptr failure;
-    const auto work = [&] {
-        try {
-            ThreadWork mine(context, resultSize, channels);
-            for (int t = nextTile++; t < tileCount; t = nextTile++) {
-                const int column = t % columns, row = t / columns;
-                const int x0 = column * size, y0 = row * size;
-                const int x1 = std::min(x0 + size, settings.width);
-                const int y1 = std::min(y0 + size, settings.height);
-                const BakeCounts counts = bake.tile(mine, x0, y0, x1, y1);
-                {
-                    std::lock_guard lock(doneMutex);
-                    done(BakedTile{column, row, x0, y0, x1, y1, mine.tileValues.data()});
-                    total.coveredTexels += counts.coveredTexels;
-                    total.paddedTexels += counts.paddedTexels;
-                    total.overlappedTexels += counts.overlappedTexels;
-                    total.samples += counts.samples;
-                }
-                progress.advance();
-            }
-        } catch (...) {
+    runTiles(
+        tileCount, settings.threads, progress,
+        [&] { return ThreadWork(context, resultSize, channels); },
+        [&](ThreadWork& mine, int t) {
+            const int column = t % columns, row = t / columns;
+            const int x0 = column * size, y0 = row * size;
+            const int x1 = std::min(x0 + size, settings.width);
+            const int y1 = std::min(y0 + size, settings.height);
+            const BakeCounts counts = bake.tile(mine, x0, y0, x1, y1);
             std::lock_guard lock(doneMutex);
-            if (!failure) failure = std::current_exception();
-            nextTile = tileCount;  // the other threads stop after their current tile
-        }
-    };
-    std::vector<std::thread> threads;
-    for (int i = 1; i < settings.threads; ++i) threads.emplace_back(work);
-    work();
-    for (std::thread& t : threads) t.join();
-    progress.finish();
-    if (failure) std::rethrow_exception(failure);
+            done(BakedTile{column, row, x0, y0, x1, y1, mine.tileValues.data()});
+            total.coveredTexels += counts.coveredTexels;
+            total.paddedTexels += counts.paddedTexels;
+            total.overlappedTexels += counts.overlappedTexels;
+            total.samples += counts.samples;
+        });
     return total;
 }

@@ -1,17 +1,14 @@
 #include "tile_renderer.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <exception>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "pixel_samples.h"
 #include "progress_bar.h"
 #include "sample_accumulator.h"
 #include "surface_sample.h"
+#include "tile_threads.h"
 
 CameraFilm::CameraFilm(const Camera& camera, int width, int height)
     : halfWidth_(0.0), halfHeight_(0.0), width_(width), height_(height) {
@@ -78,29 +75,12 @@ void renderFrame(const RenderContext& context, const SampleShader& shader, std::
     const CameraFilm film(context.scene->camera, frame.width, frame.height);
     ProgressBar progress(std::size_t(tileCount), settings.progress);
 
-    std::atomic<int> nextTile{0};
-    std::exception_ptr failure;
-    std::mutex failureMutex;
-    const auto work = [&] {
-        try {
-            ThreadWork mine(context, resultSize, frame);
-            for (int t = nextTile++; t < tileCount; t = nextTile++) {
-                const int x0 = (t % columns) * tile, y0 = (t / columns) * tile;
-                renderTile(context, shader, film, samples, mine, frame, x0, y0,
-                           std::min(x0 + tile, frame.width), std::min(y0 + tile, frame.height));
-                progress.advance();
-            }
-        } catch (...) {
-            std::lock_guard lock(failureMutex);
-            if (!failure) failure = std::current_exception();
-            nextTile = tileCount;  // the other threads stop after their current tile
-        }
-    };
-
-    std::vector<std::thread> threads;
-    for (int i = 1; i < settings.threads; ++i) threads.emplace_back(work);
-    work();
-    for (std::thread& t : threads) t.join();
-    progress.finish();
-    if (failure) std::rethrow_exception(failure);
+    runTiles(
+        tileCount, settings.threads, progress,
+        [&] { return ThreadWork(context, resultSize, frame); },
+        [&](ThreadWork& mine, int t) {
+            const int x0 = (t % columns) * tile, y0 = (t / columns) * tile;
+            renderTile(context, shader, film, samples, mine, frame, x0, y0,
+                       std::min(x0 + tile, frame.width), std::min(y0 + tile, frame.height));
+        });
 }

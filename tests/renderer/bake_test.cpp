@@ -277,14 +277,12 @@ TEST(Bake, OverlappingTextureCoordinatesGoToTheFirstTriangleAndAreCounted) {
     const RendererRun run = bake(scratch, scratch.write("box.obj", boxObj(0.0, true)));
     ASSERT_TRUE(run.exited && run.exitCode == 0) << run.errors;
     const ExrImage image(scratch.file("out/thick.exr"));
-    std::size_t full = 0;
     for (std::size_t i = 0; i < image.pixelCount(); ++i) {
         if (image.value("coverage", i) > 0.0f) {
             const float d = image.value("backDistance", i);
             EXPECT_TRUE(d == 0.0f || std::abs(d - kExtent[0]) < 1e-5 ||
                         std::abs(d - kExtent[1]) < 1e-5 || std::abs(d - kExtent[2]) < 1e-5);
         }
-        full += image.value("coverage", i) == 1.0f ? 1 : 0;
     }
     // Face 0's island is where both faces lie; the warning counts its texels: at least those
     // wholly inside it, at most those it touches.
