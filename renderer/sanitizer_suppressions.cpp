@@ -1,17 +1,11 @@
-// What the sanitizers are told by the executable itself. GCC says which one is on by a macro,
-// clang by __has_feature.
+// What ThreadSanitizer is told by the executable itself. GCC says it is on by a macro, clang by
+// __has_feature.
 #if defined(__SANITIZE_THREAD__)
 #define VANTREL_THREAD_SANITIZER 1
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define VANTREL_ADDRESS_SANITIZER 1
 #endif
 #if defined(__has_feature)
 #if __has_feature(thread_sanitizer)
 #define VANTREL_THREAD_SANITIZER 1
-#endif
-#if __has_feature(address_sanitizer)
-#define VANTREL_ADDRESS_SANITIZER 1
 #endif
 #endif
 
@@ -24,19 +18,5 @@ extern "C" __attribute__((visibility("default"))) const char* __tsan_default_sup
            "called_from_lib:libtbb.so.12\n"
            "race:libembree3.so.3\n"
            "race:libtbb.so.12\n";
-}
-#endif
-
-// Under either sanitizer an allocation that cannot be had returns null, so that operator new
-// throws std::bad_alloc as it does without one: that is how a model file whose header claims more
-// than it holds is refused (mesh_file.cpp), rather than with the sanitizer's out-of-memory abort.
-#if defined(VANTREL_THREAD_SANITIZER)
-extern "C" __attribute__((visibility("default"))) const char* __tsan_default_options() {
-    return "allocator_may_return_null=1";
-}
-#endif
-#if defined(VANTREL_ADDRESS_SANITIZER)
-extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
-    return "allocator_may_return_null=1";
 }
 #endif

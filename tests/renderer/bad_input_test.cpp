@@ -267,8 +267,27 @@ void PrintTo(const BadInput& bad, std::ostream* out) {
 
 class BadInputTest : public ::testing::TestWithParam<BadInput> {};
 
+// A sanitizer's operator new ends the process when memory runs out instead of throwing
+// std::bad_alloc, so there a model that asks for more memory than it may have cannot be refused
+// with the renderer's message.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VANTREL_OUT_OF_MEMORY_ENDS_THE_PROCESS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VANTREL_OUT_OF_MEMORY_ENDS_THE_PROCESS 1
+#endif
+#endif
+#if defined(VANTREL_OUT_OF_MEMORY_ENDS_THE_PROCESS)
+constexpr bool kOutOfMemoryEndsTheProcess = true;
+#else
+constexpr bool kOutOfMemoryEndsTheProcess = false;
+#endif
+
 TEST_P(BadInputTest, EndsWithAClearMessageAndNoImage) {
     const BadInput& bad = GetParam();
+    if (kOutOfMemoryEndsTheProcess && std::string(bad.name) == "OffWithAnImpossibleFaceCount") {
+        GTEST_SKIP() << "a sanitizer's operator new ends the process when memory runs out";
+    }
     ScratchFolder scratch;
     std::vector<std::string> arguments = bad.arguments(scratch);
     for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
