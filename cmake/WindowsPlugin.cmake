@@ -10,4 +10,12 @@ function(vantrel_windows_plugin target)
   endif()
   target_link_options(${target} PRIVATE -static-libgcc -static-libstdc++ -nostartfiles
                                         LINKER:--entry=0)
+  # The plug-in's own square root, so that the C library's, with its maths-error machinery, is
+  # never linked in.
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/shader/square_root.c)
+  # Without errno the builtin is the instruction; the compiler's recursion warning cannot know
+  # that when it looks, so it is off for this file (the plug-in's tests would not return from a
+  # root that called itself).
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/shader/square_root.c PROPERTIES
+                              COMPILE_OPTIONS "-fno-math-errno;-Wno-infinite-recursion")
 endfunction()

@@ -4,25 +4,7 @@
 
 #include <cmath>
 
-#if defined(__i386__) && defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "vantrel_host.h"
-
-// The correctly rounded square root. On 32-bit x86 it is SSE2's instruction, written as such: a
-// call of sqrt there names the C library's x87 function, which MinGW links together with its
-// maths-error machinery (errno, the user's matherr hook) even when the compiler then emits the
-// instruction. Elsewhere sqrt is the instruction where the target has one (x86-64) and the C
-// library's function where it has none (32-bit PowerPC), left to the loader.
-inline double squareRoot(double x) {
-#if defined(__i386__) && defined(__SSE2__)
-    const __m128d v = _mm_set_sd(x);
-    return _mm_cvtsd_f64(_mm_sqrt_sd(v, v));
-#else
-    return std::sqrt(x);
-#endif
-}
 
 // |v| in double precision from single-precision components, unrounded: (x² + y²) + z². x and y
 // are widened as a pair, one conversion instead of two, with the same values.
@@ -32,7 +14,7 @@ inline double lengthOf(const Vector& v) {
     const DoublePair xy = __builtin_convertvector(FloatPair{v.x, v.y}, DoublePair);
     const DoublePair squares = xy * xy;
     const double z = v.z;
-    return squareRoot(squares[0] + squares[1] + z * z);
+    return std::sqrt(squares[0] + squares[1] + z * z);
 }
 
 // Scales v in place to unit length: the components are multiplied by the single-precision
