@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "exr_output.h"
 #include "frame.h"
@@ -166,8 +165,7 @@ void runBakeJob(const Options& options) {
     settings.height = options.bake.height;
     settings.samples = options.samples;
     settings.padding = options.bake.padding;
-    settings.threads = options.threads > 0 ? options.threads
-                                           : int(std::max(1u, std::thread::hardware_concurrency()));
+    settings.threads = renderThreads(options);
     settings.progress = !options.quiet;
     // What the bake holds at once: a tile of every channel per thread, and the PNG picture.
     const int previewStep = std::max(
@@ -207,7 +205,8 @@ void runBakeJob(const Options& options) {
             makeParentDirectory(image.png);
             TiledExrWriter exr(image.exr, settings.width, settings.height, settings.tileSize,
                                channels, written,
-                               bakeAttributes(exrAttributes(record), options, image));
+                               bakeAttributes(exrAttributes(record), options, image),
+                               exrCompressionNamed(options.compression));
             Preview preview(settings, channels, shown);
             const BakeCounts counts =
                 bakeTexels(context, shader, declaration.resultSize, layout, image.rect, channels,
