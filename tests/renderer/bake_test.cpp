@@ -305,10 +305,14 @@ TEST(Bake, ARealUvMappedModelBakesEndToEnd) {
     const std::string duck = kTestModels + "/Collada/duck.dae";
     if (!std::filesystem::exists(duck)) GTEST_SKIP() << duck << " is not installed";
     ScratchFolder scratch;
-    const RendererRun run = bake(scratch, duck, {"--channels", "backDistance,coverage", "--half"});
+    const RendererRun run = bake(
+        scratch, duck, {"--channels", "backDistance,coverage", "--half", "--compression", "zip"});
     ASSERT_TRUE(run.exited && run.exitCode == 0) << run.errors;
     const ExrImage image(scratch.file("out/thick.exr"));
     EXPECT_EQ(image.channelNames(), (std::vector<std::string>{"backDistance", "coverage"}));
+    EXPECT_EQ(image.storedType("coverage"), Imf::HALF);
+    EXPECT_EQ(image.storedType("backDistance"), Imf::FLOAT);
+    EXPECT_EQ(image.compression(), Imf::ZIP_COMPRESSION);
     const WorldTriangles model(duck);
     double size = 0.0;
     model.forEachCorner([&](const Vec3& p) {

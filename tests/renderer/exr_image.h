@@ -46,6 +46,7 @@ class ExrImage {
         if (!channel) throw std::runtime_error("no channel " + name);
         return channel->type;
     }
+    Imf::Compression compression() const { return header_.compression(); }
     // A string attribute of the header; empty when there is none.
     std::string attribute(const std::string& name) const {
         const auto* a = header_.findTypedAttribute<Imf::StringAttribute>(name);
