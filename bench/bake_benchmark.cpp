@@ -20,6 +20,7 @@
 #include "mesh_scene.h"
 #include "pixel_samples.h"
 #include "render_spaces.h"
+#include "renderer_defaults.h"
 #include "shader_plugin.h"
 #include "texel_baker.h"
 #include "uv_layout.h"
@@ -66,14 +67,13 @@ int main(int argc, char** argv) {
         const UvLayout layout = makeUvLayout(meshes);
         const BoundingSphere bounds = boundingSphere(objects);
         Scene scene = meshScene(std::move(objects), false);
-        scene.camera = placeCamera(framingView(bounds, bounds.centre, 40.0, 1.0), CameraRequest{});
+        scene.camera =
+            placeCamera(framingView(bounds, bounds.centre, kModelFovDegrees, 1.0), CameraRequest{});
 
         // The plug-in as the bake runs it: the inward ray from just inside the surface.
         const Declaration declaration = readDeclaration(VANTREL_DECLARATION_PATH);
         ShaderInstance instance(declaration);
-        instance.set("traceBack", "1");
-        instance.set("startOffset", "-0.001");
-        instance.set("outputSpace", "2");
+        applyRendererDefaults(instance);
         const ShaderPlugin plugin(VANTREL_PLUGIN_PATH, declaration);
         const RenderSpaces spaces = RenderSpaces::forScene(scene);
         const RayTracer tracer(scene, spaces.worldToInternal());

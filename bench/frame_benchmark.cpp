@@ -29,6 +29,7 @@
 #include "mesh_scene.h"
 #include "png_preview.h"
 #include "render_spaces.h"
+#include "renderer_defaults.h"
 #include "shader_plugin.h"
 #include "tile_renderer.h"
 
@@ -38,11 +39,7 @@ constexpr int kWidth = 1920, kHeight = 1080;
 
 // A scene hosted with the plug-in, with the settings the renderer gives every scene.
 struct Hosted {
-    explicit Hosted(Scene s) : scene(std::move(s)) {
-        instance.set("traceBack", "1");
-        instance.set("startOffset", "-0.001");
-        instance.set("outputSpace", "2");
-    }
+    explicit Hosted(Scene s) : scene(std::move(s)) { applyRendererDefaults(instance); }
     Declaration declaration = readDeclaration(VANTREL_DECLARATION_PATH);
     ShaderInstance instance{declaration};
     Scene scene;
@@ -101,8 +98,9 @@ std::string raysThroughAModel(const std::string& path, int repetitions) {
         triangles += std::get<TriangleMesh>(o.shape).triangles.size();
     const BoundingSphere bounds = boundingSphere(objects);
     Scene scene = meshScene(std::move(objects), false);
-    scene.camera = placeCamera(framingView(bounds, bounds.centre, 40.0, double(kWidth) / kHeight),
-                               CameraRequest{});
+    scene.camera =
+        placeCamera(framingView(bounds, bounds.centre, kModelFovDegrees, double(kWidth) / kHeight),
+                    CameraRequest{});
     Hosted h(std::move(scene));
     const int threads = threadCount();
 

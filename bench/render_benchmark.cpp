@@ -17,6 +17,7 @@
 #include "builtin_probe.h"
 #include "default_scene.h"
 #include "render_spaces.h"
+#include "renderer_defaults.h"
 #include "shader_plugin.h"
 #include "tile_renderer.h"
 
@@ -25,11 +26,7 @@ namespace {
 // The built-in scene with the settings the renderer gives it: the inward ray from just inside the
 // surface, results in world space.
 struct HostedScene {
-    HostedScene() {
-        instance.set("traceBack", "1");
-        instance.set("startOffset", "-0.001");
-        instance.set("outputSpace", "2");
-    }
+    HostedScene() { applyRendererDefaults(instance); }
     Declaration declaration = readDeclaration(VANTREL_DECLARATION_PATH);
     ShaderInstance instance{declaration};
     Scene scene = defaultScene();

@@ -83,24 +83,10 @@ constexpr bool isNamedOutputSpace(int32_t outputSpace) {
 
 // Whether `function` transforms a point into an output space.
 constexpr bool isPointIntoOutputSpace(ShaderHostFunction function) {
-#define VANTREL_IS_POINT_point true
-#define VANTREL_IS_POINT_vector false
-#define VANTREL_IS_POINT_normal false
-#define VANTREL_IS_INTO_to true
-#define VANTREL_IS_INTO_from false
-#define VANTREL_TEST_CALL(name, result, parameters) \
-    if (function == ShaderHostFunction::name) return false;
-#define VANTREL_TEST_TRANSFORM(name, kind, direction, space) \
-    if (function == ShaderHostFunction::name)                \
-        return VANTREL_IS_POINT_##kind && VANTREL_IS_INTO_##direction;
-    VANTREL_HOST_FUNCTIONS(VANTREL_TEST_CALL, VANTREL_TEST_TRANSFORM)
-#undef VANTREL_TEST_CALL
-#undef VANTREL_TEST_TRANSFORM
-#undef VANTREL_IS_POINT_point
-#undef VANTREL_IS_POINT_vector
-#undef VANTREL_IS_POINT_normal
-#undef VANTREL_IS_INTO_to
-#undef VANTREL_IS_INTO_from
+#define VANTREL_IS_POINT_INTO(space, value) \
+    if (transformFunctionsInto(value).point == function) return true;
+    VANTREL_OUTPUT_SPACES(VANTREL_IS_POINT_INTO)
+#undef VANTREL_IS_POINT_INTO
     return false;
 }
 

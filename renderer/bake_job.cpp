@@ -97,7 +97,15 @@ UvLayout uvLayoutOf(const std::vector<SceneObject>& objects, const std::string& 
     return layout;
 }
 
-// The PNG picture's frame: the shown field's channels and coverage, every k-th texel.
+// The PNG picture takes every `step`-th texel of each row and column.
+int previewStep(const BakeSettings& s) {
+    return std::max(1, (std::max(s.width, s.height) + kLargestPreview - 1) / kLargestPreview);
+}
+int previewSize(int texels, int step) {
+    return (texels + step - 1) / step;
+}
+
+// The PNG picture's frame: the shown field's channels and coverage, every step-th texel.
 struct Preview {
     int step;
     std::vector<std::size_t> from;  // the bake channel of each preview channel
@@ -105,8 +113,8 @@ struct Preview {
 
     Preview(const BakeSettings& s, const std::vector<FrameChannel>& channels,
             const DeclaredField& shown)
-        : step(std::max(1, (std::max(s.width, s.height) + kLargestPreview - 1) / kLargestPreview)),
-          frame((s.width + step - 1) / step, (s.height + step - 1) / step,
+        : step(previewStep(s)),
+          frame(previewSize(s.width, step), previewSize(s.height, step),
                 previewChannels(channels, shown, from)) {}
 
     static std::vector<FrameChannel> previewChannels(const std::vector<FrameChannel>& channels,
@@ -123,14 +131,16 @@ struct Preview {
         return kept;
     }
 
-    void add(const BakedTile& tile, std::size_t channelCount) {
+    void add(const BakedTile& baked, std::size_t channelCount) {
+        const ImageTile& tile = baked.tile;
         const int width = tile.x1 - tile.x0;
         for (int y = tile.y0; y < tile.y1; ++y) {
             if (y % step) continue;
             for (int x = tile.x0; x < tile.x1; ++x) {
                 if (x % step) continue;
                 const float* texel =
-                    tile.values + (std::size_t(y - tile.y0) * width + (x - tile.x0)) * channelCount;
+                    baked.values +
+                    (std::size_t(y - tile.y0) * width + (x - tile.x0)) * channelCount;
                 float* pixel = frame.pixel(std::size_t(y / step) * frame.width + x / step);
                 for (std::size_t c = 0; c < from.size(); ++c) pixel[c] = texel[from[c]];
             }
@@ -168,10 +178,9 @@ void runBakeJob(const Options& options) {
     settings.threads = renderThreads(options);
     settings.progress = !options.quiet;
     // What the bake holds at once: a tile of every channel per thread, and the PNG picture.
-    const int previewStep = std::max(
-        1, (std::max(settings.width, settings.height) + kLargestPreview - 1) / kLargestPreview);
-    checkFrameFitsInMemory((settings.width + previewStep - 1) / previewStep,
-                           (settings.height + previewStep - 1) / previewStep, channels.size(), 0);
+    const int step = previewStep(settings);
+    checkFrameFitsInMemory(previewSize(settings.width, step), previewSize(settings.height, step),
+                           channels.size(), 0);
 
     const std::string& meshPath = *options.mesh;
     std::vector<SceneObject> objects = loadMeshFile(meshPath);
@@ -183,7 +192,8 @@ void runBakeJob(const Options& options) {
     try {
         const BoundingSphere bounds = boundingSphere(objects);
         scene = meshScene(std::move(objects), false);
-        scene.camera = placeCamera(framingView(bounds, bounds.centre, 40.0, 1.0), CameraRequest{});
+        scene.camera =
+            placeCamera(framingView(bounds, bounds.centre, kModelFovDegrees, 1.0), CameraRequest{});
     } catch (const std::runtime_error& e) {
         throw std::runtime_error("cannot use the mesh file '" + meshPath + "': " + e.what());
     }
@@ -211,16 +221,13 @@ void runBakeJob(const Options& options) {
             const BakeCounts counts =
                 bakeTexels(context, shader, declaration.resultSize, layout, image.rect, channels,
                            settings, [&](const BakedTile& tile) {
-                               exr.writeTile(tile.column, tile.row, tile.values);
+                               exr.writeTile(tile.tile.column, tile.tile.row, tile.values);
                                preview.add(tile, channels.size());
                            });
             exr.finish();
             const PreviewRange range =
                 writePngPreview(image.png, preview.frame, shown, options.pngRange);
-            total.coveredTexels += counts.coveredTexels;
-            total.paddedTexels += counts.paddedTexels;
-            total.overlappedTexels += counts.overlappedTexels;
-            total.samples += counts.samples;
+            total += counts;
             if (!options.quiet) {
                 std::fprintf(stderr, "%s: %zu texels covered, %zu padded; %s (%s, %g to %g)\n",
                              image.exr.c_str(), counts.coveredTexels, counts.paddedTexels,

@@ -28,6 +28,9 @@ struct BoundingSphere {
     double radius = 0.0;
 };
 
+// The vertical field of view a model is framed with unless the command line says otherwise.
+inline constexpr double kModelFovDegrees = 40.0;
+
 // The default view of a model: from the front (+z) and above, turned a third of a right angle
 // towards +x, at the distance from `target` at which the whole bounding sphere fits into the
 // frame of the given vertical field of view and width / height, with a margin, when the target is

@@ -234,10 +234,6 @@ void declareOptions(CLI::App& app, Options& o, RawOptions& raw, bool bake) {
     app.add_flag("--quiet", o.quiet, "no progress bar and no summary");
 }
 
-}  // namespace
-
-namespace {
-
 constexpr const char* kBakeSummary =
     "bake the shader into texture maps of a mesh ('vantrel-render bake --help')";
 
@@ -302,8 +298,6 @@ Options parseCommandLine(int argc, const char* const* argv) {
         }
         if (!bake.count("--exr")) o.exr = "out/bake.exr";
         if (!bake.count("--png")) o.png = "out/bake.png";
-        if (bake.count("--png-range")) o.pngRange = previewRange(raw.pngRange);
-        if (bake.count("--channels")) o.channels = nameList("--channels", raw.channels);
     }
     for (const std::string& s : raw.settings) o.settings.push_back(nameAndValue("--set", s));
     for (const std::string& c : raw.connections)
@@ -313,8 +307,12 @@ Options parseCommandLine(int argc, const char* const* argv) {
     if (app.count("--camera-target")) o.camera.target = point("--camera-target", raw.cameraTarget);
     if (app.count("--camera-up")) o.camera.up = point("--camera-up", raw.cameraUp);
     if (raw.fov) o.camera.verticalFovDegrees = raw.fov;
-    if (app.count("--png-range")) o.pngRange = previewRange(raw.pngRange);
-    if (app.count("--channels")) o.channels = nameList("--channels", raw.channels);
+    // Options that both tables have: the one given last on the command line holds the value.
+    const auto given = [&](const char* name) {
+        return app.count(name) > 0 || line.bake->count(name) > 0;
+    };
+    if (given("--png-range")) o.pngRange = previewRange(raw.pngRange);
+    if (given("--channels")) o.channels = nameList("--channels", raw.channels);
     return o;
 }
 

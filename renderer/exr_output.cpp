@@ -45,16 +45,40 @@ std::vector<std::vector<half>> halfChannels(const Frame& frame,
 
 }  // namespace
 
+Imf::Header exrHeader(int width, int height, const std::vector<FrameChannel>& layout,
+                      const std::vector<OutputChannel>& channels, const ExrAttributes& attributes,
+                      Imf::Compression compression) {
+    Imf::Header header(width, height);
+    header.compression() = compression;
+    for (const auto& [name, value] : attributes) header.insert(name, Imf::StringAttribute(value));
+    for (const OutputChannel& channel : channels) {
+        header.channels().insert(layout[channel.index].name,
+                                 Imf::Channel(channel.half ? Imf::HALF : Imf::FLOAT));
+    }
+    return header;
+}
+
+std::string partialExrPath(const std::string& path) {
+    return path + ".partial";
+}
+
+void nameWholeExr(const std::string& partial, const std::string& path) {
+    std::error_code error;
+    std::filesystem::rename(partial, path, error);
+    if (error) {
+        std::filesystem::remove(partial, error);
+        throw std::runtime_error("cannot write the EXR image '" + path + "': " + error.message());
+    }
+}
+
 void writeExr(const std::string& path, const Frame& frame,
               const std::vector<OutputChannel>& channels, const ExrAttributes& attributes,
               int threads, Imf::Compression compression) {
-    const std::string partial = path + ".partial";
+    const std::string partial = partialExrPath(path);
     try {
         Imf::setGlobalThreadCount(threads);
-        Imf::Header header(frame.width, frame.height);
-        header.compression() = compression;
-        for (const auto& [name, value] : attributes)
-            header.insert(name, Imf::StringAttribute(value));
+        const Imf::Header header =
+            exrHeader(frame.width, frame.height, frame.channels, channels, attributes, compression);
         // Float slices read the frame's interleaved values in place; OpenEXR writes a slice only
         // as its own type, so the half channels are converted first.
         const std::vector<std::vector<half>> halves = halfChannels(frame, channels, threads);
@@ -64,7 +88,6 @@ void writeExr(const std::string& path, const Frame& frame,
         std::size_t nextHalf = 0;
         for (const OutputChannel& channel : channels) {
             const std::string& name = frame.channels[channel.index].name;
-            header.channels().insert(name, Imf::Channel(channel.half ? Imf::HALF : Imf::FLOAT));
             if (channel.half) {
                 const std::vector<half>& h = halves[nextHalf++];
                 buffer.insert(
@@ -85,12 +108,5 @@ void writeExr(const std::string& path, const Frame& frame,
         std::filesystem::remove(partial, ignored);
         throw std::runtime_error("cannot write the EXR image '" + path + "': " + e.what());
     }
-    // Only a whole image takes the name: a failed write leaves no file, nor a broken one in place
-    // of an earlier image.
-    std::error_code error;
-    std::filesystem::rename(partial, path, error);
-    if (error) {
-        std::filesystem::remove(partial, error);
-        throw std::runtime_error("cannot write the EXR image '" + path + "': " + error.message());
-    }
+    nameWholeExr(partial, path);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <ImfCompression.h>
+#include <ImfHeader.h>
 
 #include <string>
 #include <utility>
@@ -37,6 +38,19 @@ inline Imf::Compression exrCompressionNamed(const std::string& name) {
     }
     return kExrCompression;
 }
+
+// The header of an image of `channels` of `layout`, 32-bit floats or 16-bit where asked, with the
+// attributes and the compression.
+Imf::Header exrHeader(int width, int height, const std::vector<FrameChannel>& layout,
+                      const std::vector<OutputChannel>& channels, const ExrAttributes& attributes,
+                      Imf::Compression compression);
+
+// An image is written under a name of its own until it is whole; only then does it take its name,
+// so that a failed write leaves no file, nor a broken one in place of an earlier image.
+std::string partialExrPath(const std::string& path);
+// Gives the whole image at `partial` its name; removes it and throws std::runtime_error naming
+// the file when it cannot.
+void nameWholeExr(const std::string& partial, const std::string& path);
 
 // Writes `channels` of the frame, 32-bit floats or 16-bit where asked, compressed on `threads`
 // threads. The image takes its name only once it is whole. Throws std::runtime_error naming the

@@ -2,26 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <string>
 #include <thread>
 
 #include "parameter_values.h"
 #include "plugin_location.h"
-
-namespace {
-
-struct SceneSetting {
-    const char* name;
-    FieldType type;
-    std::string value;
-};
-const SceneSetting kSceneSettings[] = {
-    {"traceBack", FieldType::kBoolean, "1"},
-    {"startOffset", FieldType::kScalar, "-0.001"},
-    {"outputSpace", FieldType::kInteger, std::to_string(outputSpaceWorld)},
-};
-
-}  // namespace
+#include "renderer_defaults.h"
 
 std::string pluginPath(const Options& options) {
     return options.plugin.empty() ? defaultPluginPath() : options.plugin;
@@ -39,8 +24,7 @@ void requirePluginFile(const Options& options) {
 }
 
 void applySettings(const Options& options, ShaderInstance& instance) {
-    for (const SceneSetting& s : kSceneSettings)
-        instance.set(instance.require(s.name, s.type).name, s.value);
+    applyRendererDefaults(instance);
     for (const auto& [name, value] : options.settings) instance.set(name, value);
     for (const auto& [name, shader] : options.connections)
         instance.connect(name, parseBuiltinShader(shader));

@@ -20,9 +20,7 @@ std::string declarationPath(const Options& options);
 // for beside it.
 void requirePluginFile(const Options& options);
 
-// Every job shades with traceBack=1, startOffset=-0.001 and outputSpace=2 (the inward ray from
-// just inside the surface, results in world space) unless the options say otherwise; then come
-// the options' --set and --connect, in order.
+// The renderer's defaults (renderer_defaults.h), then the options' --set and --connect, in order.
 void applySettings(const Options& options, ShaderInstance& instance);
 
 // The result field the PNG picture shows; throws ParameterError listing the results there are.

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr double kMeshFovDegrees = 40.0;
-
 // The built-in scene, or the model of the mesh file, with the camera the options ask for.
 Scene sceneFor(const Options& options) {
     Scene scene;
@@ -32,7 +30,7 @@ Scene sceneFor(const Options& options) {
         try {
             const BoundingSphere bounds = boundingSphere(objects);
             scene = meshScene(std::move(objects), options.ground);
-            const double fov = options.camera.verticalFovDegrees.value_or(kMeshFovDegrees);
+            const double fov = options.camera.verticalFovDegrees.value_or(kModelFovDegrees);
             view = framingView(bounds, options.camera.target.value_or(bounds.centre), fov,
                                double(options.width) / double(options.height));
         } catch (const std::runtime_error& e) {

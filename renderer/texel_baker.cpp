@@ -4,7 +4,6 @@
 #include <mutex>
 
 #include "pixel_samples.h"
-#include "progress_bar.h"
 #include "sample_accumulator.h"
 #include "surface_sample.h"
 #include "texel_padding.h"
@@ -180,29 +179,16 @@ BakeCounts bakeTexels(const RenderContext& context, const SampleShader& shader,
                     paddingOffsets(settings.padding),
                     coverageChannelOf(channels)};
 
-    const int size = settings.tileSize;
-    const int columns = (settings.width + size - 1) / size;
-    const int rows = (settings.height + size - 1) / size;
-    const int tileCount = columns * rows;
-    ProgressBar progress(std::size_t(tileCount), settings.progress, "baking");
-
     BakeCounts total;
     std::mutex doneMutex;  // one tile handed on at a time, and the totals with it
     runTiles(
-        tileCount, settings.threads, progress,
-        [&] { return ThreadWork(context, resultSize, channels); },
-        [&](ThreadWork& mine, int t) {
-            const int column = t % columns, row = t / columns;
-            const int x0 = column * size, y0 = row * size;
-            const int x1 = std::min(x0 + size, settings.width);
-            const int y1 = std::min(y0 + size, settings.height);
-            const BakeCounts counts = bake.tile(mine, x0, y0, x1, y1);
+        settings.width, settings.height, settings.tileSize, settings.threads, settings.progress,
+        "baking", [&] { return ThreadWork(context, resultSize, channels); },
+        [&](ThreadWork& mine, const ImageTile& t) {
+            const BakeCounts counts = bake.tile(mine, t.x0, t.y0, t.x1, t.y1);
             std::lock_guard lock(doneMutex);
-            done(BakedTile{column, row, x0, y0, x1, y1, mine.tileValues.data()});
-            total.coveredTexels += counts.coveredTexels;
-            total.paddedTexels += counts.paddedTexels;
-            total.overlappedTexels += counts.overlappedTexels;
-            total.samples += counts.samples;
+            done(BakedTile{t, mine.tileValues.data()});
+            total += counts;
         });
     return total;
 }

@@ -13,6 +13,7 @@
 #include "frame_channels.h"
 #include "render_states.h"
 #include "sample_shader.h"
+#include "tile_threads.h"
 #include "uv_layout.h"
 
 struct BakeSettings {
@@ -27,8 +28,7 @@ struct BakeSettings {
 
 // One finished tile: `values` holds channels.size() values per texel, row by row.
 struct BakedTile {
-    int column, row;     // the tile's place in the grid of tiles
-    int x0, y0, x1, y1;  // its texels, [x0, x1) x [y0, y1)
+    ImageTile tile;  // its place in the grid of tiles and its texels
     const float* values;
 };
 
@@ -37,6 +37,14 @@ struct BakeCounts {
     std::size_t paddedTexels = 0;      // texels that took a covered neighbour's values
     std::size_t overlappedTexels = 0;  // covered texels where two triangles hold a sample
     std::size_t samples = 0;           // sample positions shaded
+
+    BakeCounts& operator+=(const BakeCounts& more) {
+        coveredTexels += more.coveredTexels;
+        paddedTexels += more.paddedTexels;
+        overlappedTexels += more.overlappedTexels;
+        samples += more.samples;
+        return *this;
+    }
 };
 
 // Bakes `rect` of texture space. The coverage channel is the fraction of a texel's sample

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "pixel_samples.h"
-#include "progress_bar.h"
 #include "sample_accumulator.h"
 #include "surface_sample.h"
 #include "tile_threads.h"
@@ -67,20 +66,12 @@ void renderTile(const RenderContext& context, const SampleShader& shader, const 
 
 void renderFrame(const RenderContext& context, const SampleShader& shader, std::size_t resultSize,
                  const TileSettings& settings, Frame& frame) {
-    const int tile = settings.tileSize;
-    const int columns = (frame.width + tile - 1) / tile;
-    const int rows = (frame.height + tile - 1) / tile;
-    const int tileCount = columns * rows;
     const std::vector<std::array<double, 2>> samples = pixelSamplePositions(settings.samples);
     const CameraFilm film(context.scene->camera, frame.width, frame.height);
-    ProgressBar progress(std::size_t(tileCount), settings.progress);
-
     runTiles(
-        tileCount, settings.threads, progress,
-        [&] { return ThreadWork(context, resultSize, frame); },
-        [&](ThreadWork& mine, int t) {
-            const int x0 = (t % columns) * tile, y0 = (t / columns) * tile;
-            renderTile(context, shader, film, samples, mine, frame, x0, y0,
-                       std::min(x0 + tile, frame.width), std::min(y0 + tile, frame.height));
+        frame.width, frame.height, settings.tileSize, settings.threads, settings.progress,
+        "rendering", [&] { return ThreadWork(context, resultSize, frame); },
+        [&](ThreadWork& mine, const ImageTile& t) {
+            renderTile(context, shader, film, samples, mine, frame, t.x0, t.y0, t.x1, t.y1);
         });
 }

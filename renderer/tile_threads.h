@@ -1,8 +1,10 @@
-// How a frame's or a bake's tiles are shared out among render threads: each thread takes the next
-// tile not yet taken until none is left.
+// How an image's tiles (a frame's pixels, a bake's texels) are shared out among render threads:
+// each thread takes the next tile not yet taken until none is left.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -10,21 +12,35 @@
 
 #include "progress_bar.h"
 
-// Runs tiles 0 to `count` - 1 on `threads` threads, the calling one among them. Each thread first
-// makes its own working state with `makeState()`, then calls `tile(state, index)` for every tile it
-// takes; the progress bar advances a step per tile and is finished at the end. An exception in any
-// thread stops the others after their current tile and is thrown again here.
-template <class MakeState, class Tile>
-void runTiles(int count, int threads, ProgressBar& progress, MakeState makeState, Tile tile) {
+// One tile of an image: its place in the grid of tiles and its pixels, [x0, x1) x [y0, y1).
+struct ImageTile {
+    int column, row;
+    int x0, y0, x1, y1;
+};
+
+// Cuts a `width` x `height` image into tiles of `tileSize` square (smaller at the right and bottom
+// edges) and works them on `threads` threads, the calling one among them. Each thread first makes
+// its own working state with `makeState()`, then calls `work(state, tile)` for every tile it
+// takes; a progress bar naming `what` advances a step per tile when `progress` is set. An
+// exception in any thread stops the others after their current tile and is thrown again here.
+template <class MakeState, class Work>
+void runTiles(int width, int height, int tileSize, int threads, bool progress, const char* what,
+              MakeState makeState, Work work) {
+    const int columns = (width + tileSize - 1) / tileSize;
+    const int count = columns * ((height + tileSize - 1) / tileSize);
+    ProgressBar bar(std::size_t(count), progress, what);
     std::atomic<int> next{0};
     std::exception_ptr failure;
     std::mutex failureMutex;
-    const auto work = [&] {
+    const auto run = [&] {
         try {
             auto state = makeState();
             for (int t = next++; t < count; t = next++) {
-                tile(state, t);
-                progress.advance();
+                const int column = t % columns, row = t / columns;
+                const int x0 = column * tileSize, y0 = row * tileSize;
+                work(state, ImageTile{column, row, x0, y0, std::min(x0 + tileSize, width),
+                                      std::min(y0 + tileSize, height)});
+                bar.advance();
             }
         } catch (...) {
             std::lock_guard lock(failureMutex);
@@ -33,9 +49,9 @@ void runTiles(int count, int threads, ProgressBar& progress, MakeState makeState
         }
     };
     std::vector<std::thread> pool;
-    for (int i = 1; i < threads; ++i) pool.emplace_back(work);
-    work();
+    for (int i = 1; i < threads; ++i) pool.emplace_back(run);
+    run();
     for (std::thread& t : pool) t.join();
-    progress.finish();
+    bar.finish();
     if (failure) std::rethrow_exception(failure);
 }

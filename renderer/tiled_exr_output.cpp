@@ -1,9 +1,6 @@
 #include "tiled_exr_output.h"
 
-#include <ImfChannelList.h>
 #include <ImfFrameBuffer.h>
-#include <ImfHeader.h>
-#include <ImfStringAttribute.h>
 #include <ImfTiledOutputFile.h>
 #include <half.h>
 
@@ -24,19 +21,12 @@ TiledExrWriter::TiledExrWriter(const std::string& path, int width, int height, i
                                const std::vector<FrameChannel>& layout,
                                const std::vector<OutputChannel>& channels,
                                const ExrAttributes& attributes, Imf::Compression compression)
-    : path_(path), partial_(path + ".partial") {
+    : path_(path), partial_(partialExrPath(path)) {
     try {
-        Imf::Header header(width, height);
-        header.compression() = compression;
+        Imf::Header header = exrHeader(width, height, layout, channels, attributes, compression);
         // Tiles go to the file in the order they are finished; the file's offsets say where.
         header.lineOrder() = Imf::RANDOM_Y;
         header.setTileDescription(Imf::TileDescription(tileSize, tileSize, Imf::ONE_LEVEL));
-        for (const auto& [name, value] : attributes)
-            header.insert(name, Imf::StringAttribute(value));
-        for (const OutputChannel& channel : channels) {
-            header.channels().insert(layout[channel.index].name,
-                                     Imf::Channel(channel.half ? Imf::HALF : Imf::FLOAT));
-        }
         file_ = std::make_unique<File>(partial_.c_str(), header, layout, channels);
     } catch (const std::exception& e) {
         std::error_code ignored;
@@ -89,10 +79,5 @@ void TiledExrWriter::writeTile(int column, int row, const float* values) {
 
 void TiledExrWriter::finish() {
     file_.reset();  // closes the file
-    std::error_code error;
-    std::filesystem::rename(partial_, path_, error);
-    if (error) {
-        std::filesystem::remove(partial_, error);
-        throw std::runtime_error("cannot write the EXR image '" + path_ + "': " + error.message());
-    }
+    nameWholeExr(partial_, path_);
 }
