@@ -14,14 +14,14 @@
 #include <thread>
 #include <vector>
 
+#include "bench_plugin.h"
 #include "bench_timing.h"
 #include "camera_placement.h"
+#include "hosted_scene.h"
+#include "job_setup.h"
 #include "mesh_file.h"
 #include "mesh_scene.h"
 #include "pixel_samples.h"
-#include "render_spaces.h"
-#include "renderer_defaults.h"
-#include "shader_plugin.h"
 #include "texel_baker.h"
 #include "uv_layout.h"
 
@@ -66,20 +66,17 @@ int main(int argc, char** argv) {
         }
         const UvLayout layout = makeUvLayout(meshes);
         const BoundingSphere bounds = boundingSphere(objects);
-        Scene scene = meshScene(std::move(objects), false);
-        scene.camera =
+        const Camera camera =
             placeCamera(framingView(bounds, bounds.centre, kModelFovDegrees, 1.0), CameraRequest{});
 
         // The plug-in as the bake runs it: the inward ray from just inside the surface.
-        const Declaration declaration = readDeclaration(VANTREL_DECLARATION_PATH);
-        ShaderInstance instance(declaration);
-        applyRendererDefaults(instance);
-        const ShaderPlugin plugin(VANTREL_PLUGIN_PATH, declaration);
-        const RenderSpaces spaces = RenderSpaces::forScene(scene);
-        const RayTracer tracer(scene, spaces.worldToInternal());
-        const RenderContext context{&scene, &tracer, &spaces, &instance};
-        const PluginSampleShader shader(plugin, instance.parameters(), declaration.resultSize);
-        const std::vector<FrameChannel> channels = frameChannels(declaration);
+        const std::unique_ptr<PluginHost> host = hostPlugin(benchmarkedPlugin());
+        const HostedScene scene(meshScene(std::move(objects), false), camera.cameraToWorld,
+                                host->instance());
+        const RayTracer& tracer = scene.tracer();
+        const std::vector<FrameChannel> channels = frameChannels(host->declaration());
+        const ShadingSetup setup{scene.context(), host->shader(), host->declaration().resultSize,
+                                 channels};
 
         BakeSettings settings;
         settings.width = settings.height = resolution;
@@ -102,7 +99,7 @@ int main(int argc, char** argv) {
                     const std::optional<UvHit> at = locator.find(u, v);
                     if (!at) continue;
                     const SurfaceHit hit = tracer.surfacePoint(
-                        at->triangle->object, at->triangle->triangle, at->b1, at->b2, Vec3{});
+                        at->triangle->object, at->triangle->triangle, at->b1, at->b2);
                     const Vec3 n = hit.normal;
                     probes.push_back({hit.point - n * 0.001, -n});
                 }
@@ -114,9 +111,8 @@ int main(int argc, char** argv) {
         std::vector<uint8_t> hits(probes.size(), 0);
         for (int r = 0; r < repetitions; ++r) {
             bake.push_back(seconds([&] {
-                bakeRays = bakeTexels(context, shader, declaration.resultSize, layout, unit,
-                                      channels, settings, [](const BakedTile&) {})
-                               .samples;
+                bakeRays =
+                    bakeTexels(setup, layout, unit, settings, [](const BakedTile&) {}).samples;
             }));
             bare.push_back(seconds([&] {
                 onEveryCore(probes.size(), [&](std::size_t i) {

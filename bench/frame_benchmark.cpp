@@ -20,34 +20,38 @@
 #include <thread>
 #include <vector>
 
+#include "bench_plugin.h"
 #include "bench_timing.h"
+#include "camera_film.h"
 #include "camera_placement.h"
+#include "camera_render.h"
 #include "default_scene.h"
 #include "exr_output.h"
+#include "hosted_scene.h"
 #include "image_output.h"
+#include "job_setup.h"
 #include "mesh_file.h"
 #include "mesh_scene.h"
 #include "png_preview.h"
-#include "render_spaces.h"
-#include "renderer_defaults.h"
-#include "shader_plugin.h"
-#include "tile_renderer.h"
 
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
 
-// A scene hosted with the plug-in, with the settings the renderer gives every scene.
+// A scene hosted with the plug-in, seen by `camera`, with the settings the renderer gives every
+// scene.
 struct Hosted {
-    explicit Hosted(Scene s) : scene(std::move(s)) { applyRendererDefaults(instance); }
-    Declaration declaration = readDeclaration(VANTREL_DECLARATION_PATH);
-    ShaderInstance instance{declaration};
-    Scene scene;
-    ShaderPlugin plugin{VANTREL_PLUGIN_PATH, declaration};
-    RenderSpaces spaces = RenderSpaces::forScene(scene);
-    RayTracer tracer{scene, spaces.worldToInternal()};
-    RenderContext context{&scene, &tracer, &spaces, &instance};
-    PluginSampleShader shader{plugin, instance.parameters(), declaration.resultSize};
+    Hosted(Scene s, const Camera& c)
+        : camera(c),
+          host(hostPlugin(benchmarkedPlugin())),
+          scene(std::move(s), camera.cameraToWorld, host->instance()),
+          channels(frameChannels(host->declaration())),
+          setup{scene.context(), host->shader(), host->declaration().resultSize, channels} {}
+    Camera camera;
+    std::unique_ptr<PluginHost> host;
+    HostedScene scene;
+    std::vector<FrameChannel> channels;
+    ShadingSetup setup;
 };
 
 int threadCount() {
@@ -56,13 +60,13 @@ int threadCount() {
 
 // Benchmark 6 at one sample count: "render", "png" and "exr_COMPRESSION" timings.
 std::string frameAndOutput(Hosted& h, int samples, int repetitions, const std::string& out) {
-    TileSettings tiles;
+    CameraSettings tiles;
     tiles.threads = threadCount();
     tiles.samples = samples;
     tiles.progress = false;
-    const std::vector<FrameChannel> layout = frameChannels(h.declaration);
+    const std::vector<FrameChannel>& layout = h.channels;
     const std::vector<OutputChannel> all = outputChannels(layout, {}, false);
-    const DeclaredField& shown = *h.declaration.result("backDistance");
+    const DeclaredField& shown = *h.host->declaration().result(kPreviewField);
     std::vector<double> render, png;
     std::vector<std::vector<double>> written(std::size(kExrCompressions));
     for (int r = 0; r < repetitions; ++r) {
@@ -70,7 +74,7 @@ std::string frameAndOutput(Hosted& h, int samples, int repetitions, const std::s
         std::optional<Frame> made;
         render.push_back(seconds([&] {
             Frame& frame = made.emplace(kWidth, kHeight, layout);
-            renderFrame(h.context, h.shader, h.declaration.resultSize, tiles, frame);
+            renderFrame(h.setup, h.camera, tiles, frame);
         }));
         const Frame& frame = *made;
         png.push_back(
@@ -97,11 +101,10 @@ std::string raysThroughAModel(const std::string& path, int repetitions) {
     for (const SceneObject& o : objects)
         triangles += std::get<TriangleMesh>(o.shape).triangles.size();
     const BoundingSphere bounds = boundingSphere(objects);
-    Scene scene = meshScene(std::move(objects), false);
-    scene.camera =
+    const Camera camera =
         placeCamera(framingView(bounds, bounds.centre, kModelFovDegrees, double(kWidth) / kHeight),
                     CameraRequest{});
-    Hosted h(std::move(scene));
+    Hosted h(meshScene(std::move(objects), false), camera);
     const int threads = threadCount();
 
     std::vector<double> cameraRays, shaded;
@@ -114,8 +117,8 @@ std::string raysThroughAModel(const std::string& path, int repetitions) {
                 std::size_t mine = 0;
                 for (int y = nextRow++; y < kHeight; y = nextRow++) {
                     for (int x = 0; x < kWidth; ++x) {
-                        const Vec3 d = cameraRay(h.scene.camera, kWidth, kHeight, x + 0.5, y + 0.5);
-                        if (h.tracer.trace({}, d, nullptr)) ++mine;
+                        const Vec3 d = cameraRay(h.camera, kWidth, kHeight, x + 0.5, y + 0.5);
+                        if (h.scene.tracer().trace({}, d, nullptr)) ++mine;
                     }
                 }
                 hits += mine;
@@ -125,12 +128,11 @@ std::string raysThroughAModel(const std::string& path, int repetitions) {
             work();
             for (std::thread& t : pool) t.join();
         }));
-        TileSettings tiles;
+        CameraSettings tiles;
         tiles.threads = threads;
         tiles.progress = false;
-        Frame frame(kWidth, kHeight, frameChannels(h.declaration));
-        shaded.push_back(seconds(
-            [&] { renderFrame(h.context, h.shader, h.declaration.resultSize, tiles, frame); }));
+        Frame frame(kWidth, kHeight, h.channels);
+        shaded.push_back(seconds([&] { renderFrame(h.setup, h.camera, tiles, frame); }));
     }
     return "{\"path\": \"" + path + "\", \"triangles\": " + std::to_string(triangles) +
            ", \"rays\": " + std::to_string(kWidth * kHeight) +
@@ -152,7 +154,7 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--out")) out = argv[i + 1];
     }
     try {
-        Hosted builtIn(defaultScene());
+        Hosted builtIn(defaultScene(), placeCamera(defaultSceneView(), CameraRequest{}));
         const std::string one = frameAndOutput(builtIn, 1, repetitions, out);
         const std::string sixteen = frameAndOutput(builtIn, 16, std::max(1, repetitions / 3), out);
         const std::string rays = raysThroughAModel(model, repetitions);

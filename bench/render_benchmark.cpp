@@ -14,39 +14,29 @@
 #include <thread>
 #include <vector>
 
+#include "bench_plugin.h"
+#include "bench_timing.h"
 #include "builtin_probe.h"
+#include "camera_render.h"
 #include "default_scene.h"
-#include "render_spaces.h"
-#include "renderer_defaults.h"
-#include "shader_plugin.h"
-#include "tile_renderer.h"
+#include "hosted_scene.h"
+#include "job_setup.h"
 
 namespace {
 
-// The built-in scene with the settings the renderer gives it: the inward ray from just inside the
-// surface, results in world space.
-struct HostedScene {
-    HostedScene() { applyRendererDefaults(instance); }
-    Declaration declaration = readDeclaration(VANTREL_DECLARATION_PATH);
-    ShaderInstance instance{declaration};
-    Scene scene = defaultScene();
-    ShaderPlugin plugin{VANTREL_PLUGIN_PATH, declaration};
-    RenderSpaces spaces = RenderSpaces::forScene(scene);
-    RayTracer tracer{scene, spaces.worldToInternal()};
-    RenderContext context{&scene, &tracer, &spaces, &instance};
+// The built-in scene from its own view, with the settings the renderer gives it: the inward ray
+// from just inside the surface, results in world space.
+struct BuiltInScene {
+    std::unique_ptr<PluginHost> host = hostPlugin(benchmarkedPlugin());
+    Camera camera = placeCamera(defaultSceneView(), CameraRequest{});
+    HostedScene scene{defaultScene(), camera.cameraToWorld, host->instance()};
 };
 
-double secondsToRender(const HostedScene& s, const SampleShader& shader, const TileSettings& tiles,
-                       Frame& frame) {
-    const auto start = std::chrono::steady_clock::now();
-    renderFrame(s.context, shader, s.declaration.resultSize, tiles, frame);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-std::string list(const std::vector<double>& values) {
-    std::string text;
-    for (double v : values) text += (text.empty() ? "" : ", ") + std::to_string(v);
-    return "[" + text + "]";
+double secondsToRender(const BuiltInScene& s, const SampleShader& shader,
+                       const CameraSettings& settings, Frame& frame) {
+    const ShadingSetup setup{s.scene.context(), shader, s.host->declaration().resultSize,
+                             frame.channels};
+    return seconds([&] { renderFrame(setup, s.camera, settings, frame); });
 }
 
 }  // namespace
@@ -63,15 +53,14 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--threads")) threads = value;
     }
     try {
-        HostedScene s;
-        const PluginSampleShader plugin(s.plugin, s.instance.parameters(),
-                                        s.declaration.resultSize);
-        const BuiltinProbe builtin(s.context, s.instance);
-        TileSettings tiles;
+        BuiltInScene s;
+        const SampleShader& plugin = s.host->shader();
+        const BuiltinProbe builtin(s.scene.context(), s.host->instance());
+        CameraSettings tiles;
         tiles.threads = threads;
         tiles.progress = false;
-        Frame byPlugin(width, height, frameChannels(s.declaration));
-        Frame byBuiltin(width, height, frameChannels(s.declaration));
+        Frame byPlugin(width, height, frameChannels(s.host->declaration()));
+        Frame byBuiltin(width, height, frameChannels(s.host->declaration()));
 
         secondsToRender(s, plugin, tiles, byPlugin);  // warm-up: first calls, caches
         secondsToRender(s, builtin, tiles, byBuiltin);

@@ -10,6 +10,7 @@
 #include "render_spaces.h"
 #include "scene.h"
 #include "shader_instance.h"
+#include "surface_sample.h"
 #include "vantrel_host.h"
 
 // Everything the host functions need that is the same for every sample of a frame.
@@ -74,22 +75,25 @@ inline StateData* stateData(const RenderState* state) {
     return state ? static_cast<StateData*>(state->hostData) : nullptr;
 }
 
+// Fills a state with a surface sample.
+inline void describeSample(RenderState& state, const SurfaceSample& sample) {
+    StateData& data = *stateData(&state);
+    const SurfaceHit& surface = sample.surface;
+    state.point = toVector(surface.point);
+    state.normal = toVector(sample.normal);
+    state.invertedNormal = sample.invertedNormal ? 1 : 0;
+    state.rayLength = surface.distance;
+    state.primitive = surface.primitive;
+    data.object = surface.primitive->object;
+    data.derivatives = {toVector(surface.dPdu), toVector(surface.dPdv)};
+    state.derivatives = data.derivatives.data();
+    state.derivativeCount = 2;
+}
+
 // Fills a state with a hit of a ray going along `direction`: the normal is turned towards the ray
 // and the state says so when it was.
 inline void describeHit(RenderState& state, const SurfaceHit& hit, const Vec3& direction) {
-    StateData& data = *stateData(&state);
-    Vec3 normal = hit.normal;
-    const bool facesAway = dot(hit.geometricNormal, direction) > 0.0;
-    if (facesAway) normal = -normal;
-    state.point = toVector(hit.point);
-    state.normal = toVector(normal);
-    state.invertedNormal = facesAway ? 1 : 0;
-    state.rayLength = hit.distance;
-    state.primitive = hit.primitive;
-    data.object = hit.primitive->object;
-    data.derivatives = {toVector(hit.dPdu), toVector(hit.dPdv)};
-    state.derivatives = data.derivatives.data();
-    state.derivativeCount = 2;
+    describeSample(state, seenAlong(hit, direction));
 }
 
 // Clears a child state to "nothing hit".

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "input_error.h"
+#include "names.h"
 #include "parameter_values.h"
 
 ShaderInstance::ShaderInstance(const Declaration& declaration)
@@ -11,19 +13,18 @@ ShaderInstance::ShaderInstance(const Declaration& declaration)
 
 const DeclaredField& ShaderInstance::field(std::string_view name) const {
     if (const DeclaredField* f = declaration_.parameter(name)) return *f;
-    std::string known;
-    for (const DeclaredField& f : declaration_.parameters)
-        known += (known.empty() ? "" : ", ") + f.name;
-    throw ParameterError("shader '" + declaration_.shader + "' has no parameter '" +
-                         std::string(name) + "' (its parameters: " + known + ")");
+    throw ParameterError(
+        "shader '" + declaration_.shader + "' has no parameter '" + std::string(name) +
+        "' (its parameters: " +
+        joinedNames(declaration_.parameters, [](const DeclaredField& f) { return f.name; }) + ")");
 }
 
 const DeclaredField& ShaderInstance::require(std::string_view name, FieldType type) const {
     const DeclaredField* f = declaration_.parameter(name);
     if (f == nullptr || f->type != type) {
-        throw ParameterError("the declaration '" + declaration_.path +
-                             "' does not match this renderer: it has no " + nameOf(type) +
-                             " parameter '" + std::string(name) + "'");
+        throw FileError(FileError::File::kDeclaration, declaration_.path,
+                        std::string("it does not match this renderer: it has no ") + nameOf(type) +
+                            " parameter '" + std::string(name) + "'");
     }
     return *f;
 }

@@ -25,8 +25,8 @@ class ShaderInstance {
     // Connects a parameter to a built-in shader: every read of it then runs that shader.
     void connect(std::string_view name, const BuiltinShader& shader);
 
-    // The declared field of this name and type; throws ParameterError naming what the renderer
-    // expected when the declaration has no such field.
+    // The declared field of this name and type; throws FileError naming the declaration and what
+    // the renderer expected when it has no such field.
     const DeclaredField& require(std::string_view name, FieldType type) const;
 
     ProbeParameters* parameters() { return reinterpret_cast<ProbeParameters*>(storage_.data()); }

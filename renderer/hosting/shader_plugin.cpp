@@ -14,16 +14,18 @@ std::string lastLoaderError() {
 }  // namespace
 
 ShaderPlugin::ShaderPlugin(const std::string& path, const Declaration& declaration) {
+    const auto fail = [&](const std::string& why) {
+        return FileError(FileError::File::kPlugin, path, why);
+    };
     handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle_) throw PluginError("cannot load the plug-in '" + path + "': " + lastLoaderError());
+    if (!handle_) throw fail(lastLoaderError());
 
     const auto entry = [&](const std::string& name) {
         void* address = dlsym(handle_, name.c_str());
         if (!address) {
             dlclose(handle_);
-            throw PluginError("the plug-in '" + path + "' does not export '" + name +
-                              "': it is not a plug-in of the shader '" + declaration.shader +
-                              "' that '" + declaration.path + "' declares");
+            throw fail("it does not export '" + name + "': it is not a plug-in of the shader '" +
+                       declaration.shader + "' that '" + declaration.path + "' declares");
         }
         return address;
     };
@@ -36,9 +38,8 @@ ShaderPlugin::ShaderPlugin(const std::string& path, const Declaration& declarati
     version = versionOf();
     if (version != declaration.version) {
         dlclose(handle_);
-        throw PluginError("the plug-in '" + path + "' is version " + std::to_string(version) +
-                          " of '" + name + "', but '" + declaration.path + "' declares version " +
-                          std::to_string(declaration.version));
+        throw fail("it is version " + std::to_string(version) + " of '" + name + "', but '" +
+                   declaration.path + "' declares version " + std::to_string(declaration.version));
     }
 
     // The host interface fixes both blocks of version 1 at 88 bytes. A declaration that lays them
@@ -47,11 +48,12 @@ ShaderPlugin::ShaderPlugin(const std::string& path, const Declaration& declarati
     if (version == 1 &&
         (declaration.parameterSize != kBlockSize || declaration.resultSize != kBlockSize)) {
         dlclose(handle_);
-        throw PluginError("'" + declaration.path + "' does not match the plug-in '" + path +
-                          "': it lays out a parameter block of " +
-                          std::to_string(declaration.parameterSize) +
-                          " bytes and a result block of " + std::to_string(declaration.resultSize) +
-                          " bytes, where version 1 of '" + name + "' uses 88 bytes for each");
+        throw FileError(
+            FileError::File::kDeclaration, declaration.path,
+            "it does not match the plug-in '" + path + "': it lays out a parameter block of " +
+                std::to_string(declaration.parameterSize) + " bytes and a result block of " +
+                std::to_string(declaration.resultSize) + " bytes, where version 1 of '" + name +
+                "' uses 88 bytes for each");
     }
 
     // A plug-in with the binding layer looks the host functions up in the module it is handed:

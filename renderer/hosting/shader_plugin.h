@@ -5,21 +5,18 @@
 #pragma once
 
 #include <cstddef>
-#include <stdexcept>
 #include <string>
 
 #include "declaration.h"
+#include "input_error.h"
 #include "sample_shader.h"
 #include "vantrel_host.h"
 
-struct PluginError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 class ShaderPlugin {
    public:
-    // Throws PluginError when the file cannot be loaded, lacks an entry point of the declared
-    // shader, or reports another version than the declaration.
+    // Throws FileError when the file cannot be loaded, lacks an entry point of the declared
+    // shader, or reports another version than the declaration, or when the declaration lays out
+    // the blocks otherwise than the plug-in.
     ShaderPlugin(const std::string& path, const Declaration& declaration);
     ~ShaderPlugin();
     ShaderPlugin(const ShaderPlugin&) = delete;

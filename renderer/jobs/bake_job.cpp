@@ -5,17 +5,15 @@
 #include <cstdio>
 #include <string>
 
-#include "exr_output.h"
 #include "frame.h"
-#include "frame_channels.h"
+#include "hosted_scene.h"
 #include "image_output.h"
 #include "image_size.h"
 #include "job_setup.h"
 #include "mesh_file.h"
 #include "mesh_scene.h"
-#include "output_channels.h"
-#include "png_preview.h"
-#include "render_record.h"
+#include "names.h"
+#include "parameter_values.h"
 #include "texel_baker.h"
 #include "tiled_exr_output.h"
 #include "udim_tiles.h"
@@ -34,17 +32,17 @@ struct BakeImage {
     std::string exr, png;
 };
 
-std::vector<BakeImage> bakeImages(const Options& options, const UvLayout& layout,
-                                  const std::string& mesh) {
+std::vector<BakeImage> bakeImages(const BakeJobSpec& spec, const UvLayout& layout) {
+    const std::string& mesh = spec.mesh;
     std::vector<BakeImage> images;
-    if (!options.bake.udim) {
+    if (!spec.udim) {
         const UvRect unit{0.0, 0.0, 1.0, 1.0};
         std::size_t outside = 0;
         for (const UvTriangle& t : layout.triangles) outside += overlaps(t, unit) ? 0 : 1;
         if (outside == layout.triangles.size()) {
-            throw std::runtime_error("no triangle of the mesh file '" + mesh +
-                                     "' lies in texture space [0, 1] x [0, 1]; bake with --udim "
-                                     "for tiles beyond it");
+            throw FileError(FileError::File::kMesh, mesh,
+                            "no triangle lies in texture space [0, 1] x [0, 1]; bake with --udim "
+                            "for tiles beyond it");
         }
         if (outside > 0) {
             std::fprintf(stderr,
@@ -52,27 +50,26 @@ std::vector<BakeImage> bakeImages(const Options& options, const UvLayout& layout
                          "[0, 1] x [0, 1] and are left out (--udim bakes them into tiles)\n",
                          outside, mesh.c_str());
         }
-        images.push_back({0, unit, options.exr, options.png});
+        images.push_back({0, unit, spec.images.exr, spec.images.png});
         return images;
     }
     const std::vector<int> holding = udimTilesWithTriangles(layout);
     std::vector<int> chosen = holding;
-    if (!options.bake.tiles.empty()) {
+    if (!spec.tiles.empty()) {
         chosen.clear();
-        for (int tile : options.bake.tiles) {
+        for (int tile : spec.tiles) {
             if (std::binary_search(holding.begin(), holding.end(), tile)) chosen.push_back(tile);
         }
     }
     if (chosen.empty()) {
-        std::string list;
-        for (int tile : holding) list += (list.empty() ? "" : ", ") + std::to_string(tile);
-        throw std::runtime_error("--tiles selects no tile that holds triangles of '" + mesh +
-                                 "' (tiles with triangles: " + (list.empty() ? "none" : list) +
-                                 ")");
+        const std::string list =
+            joinedNames(holding, [](int tile) { return std::to_string(tile); });
+        throw ParameterError("--tiles selects no tile that holds triangles of '" + mesh +
+                             "' (tiles with triangles: " + (list.empty() ? "none" : list) + ")");
     }
     for (int tile : chosen) {
-        images.push_back({tile, udimTileRect(tile), udimTilePath(options.exr, tile),
-                          udimTilePath(options.png, tile)});
+        images.push_back({tile, udimTileRect(tile), udimTilePath(spec.images.exr, tile),
+                          udimTilePath(spec.images.png, tile)});
     }
     return images;
 }
@@ -85,14 +82,14 @@ UvLayout uvLayoutOf(const std::vector<SceneObject>& objects, const std::string& 
         if (m != nullptr && !m->uvs.empty()) meshes.push_back({i, &m->uvs, &m->triangles});
     }
     if (meshes.empty()) {
-        throw std::runtime_error("the mesh file '" + mesh +
-                                 "' has no texture coordinates: a bake fills its texture space");
+        throw FileError(FileError::File::kMesh, mesh,
+                        "it has no texture coordinates: a bake fills its texture space");
     }
     UvLayout layout = makeUvLayout(meshes);
     if (layout.triangles.empty()) {
-        throw std::runtime_error("the texture coordinates of the mesh file '" + mesh +
-                                 "' have no area: every triangle's image in texture space is a "
-                                 "line or a point");
+        throw FileError(FileError::File::kMesh, mesh,
+                        "its texture coordinates have no area: every triangle's image in texture "
+                        "space is a line or a point");
     }
     return layout;
 }
@@ -148,11 +145,17 @@ struct Preview {
     }
 };
 
-ExrAttributes bakeAttributes(ExrAttributes attributes, const Options& options,
+// A bake's internal space, and so its camera space, is that of the camera a camera render of the
+// model stands at by default, so that camera-space results of the two agree.
+Camera bakeCamera(const BoundingSphere& bounds) {
+    return placeCamera(framingView(bounds, bounds.centre, kModelFovDegrees, 1.0), CameraRequest{});
+}
+
+ExrAttributes bakeAttributes(ExrAttributes attributes, const BakeJobSpec& spec,
                              const BakeImage& image) {
-    attributes.push_back({"vantrel/bake/resolution", std::to_string(options.bake.width) + "x" +
-                                                         std::to_string(options.bake.height)});
-    attributes.push_back({"vantrel/bake/padding", std::to_string(options.bake.padding)});
+    attributes.push_back({"vantrel/bake/resolution",
+                          std::to_string(spec.width) + "x" + std::to_string(spec.height)});
+    attributes.push_back({"vantrel/bake/padding", std::to_string(spec.padding)});
     if (image.tile != 0)
         attributes.push_back({"vantrel/bake/udimTile", std::to_string(image.tile)});
     return attributes;
@@ -160,75 +163,60 @@ ExrAttributes bakeAttributes(ExrAttributes attributes, const Options& options,
 
 }  // namespace
 
-void runBakeJob(const Options& options) {
-    requirePluginFile(options);
-    const Declaration declaration = readDeclaration(declarationPath(options));
-    ShaderInstance instance(declaration);
-    applySettings(options, instance);
-    const DeclaredField& shown = previewField(declaration, options.pngField);
-    const std::vector<FrameChannel> channels = frameChannels(declaration);
-    const std::vector<OutputChannel> written =
-        outputChannels(channels, options.channels, options.half);
+void runBakeJob(const BakeJobSpec& spec) {
+    const std::unique_ptr<PluginHost> host = hostPlugin(spec.shader);
+    const ImageChannels channels = imageChannels(host->declaration(), spec.images);
+    const DeclaredField& shown = *channels.shown;
 
     BakeSettings settings;
-    settings.width = options.bake.width;
-    settings.height = options.bake.height;
-    settings.samples = options.samples;
-    settings.padding = options.bake.padding;
-    settings.threads = renderThreads(options);
-    settings.progress = !options.quiet;
+    settings.width = spec.width;
+    settings.height = spec.height;
+    settings.samples = spec.samples;
+    settings.padding = spec.padding;
+    settings.threads = spec.renderThreads();
+    settings.progress = !spec.quiet;
     // What the bake holds at once: a tile of every channel per thread, and the PNG picture.
     const int step = previewStep(settings);
     checkFrameFitsInMemory(previewSize(settings.width, step), previewSize(settings.height, step),
-                           channels.size(), 0);
+                           channels.all.size(), 0);
 
-    const std::string& meshPath = *options.mesh;
-    std::vector<SceneObject> objects = loadMeshFile(meshPath);
-    const UvLayout layout = uvLayoutOf(objects, meshPath);
-    const std::vector<BakeImage> images = bakeImages(options, layout, meshPath);
-
-    // The camera frames the model as in a camera render; it sets what camera space is.
+    std::vector<SceneObject> objects = loadMeshFile(spec.mesh);
+    const UvLayout layout = uvLayoutOf(objects, spec.mesh);
+    const std::vector<BakeImage> images = bakeImages(spec, layout);
     Scene scene;
+    Camera camera;
     try {
-        const BoundingSphere bounds = boundingSphere(objects);
+        camera = bakeCamera(boundingSphere(objects));
         scene = meshScene(std::move(objects), false);
-        scene.camera =
-            placeCamera(framingView(bounds, bounds.centre, kModelFovDegrees, 1.0), CameraRequest{});
     } catch (const std::runtime_error& e) {
-        throw std::runtime_error("cannot use the mesh file '" + meshPath + "': " + e.what());
+        throw FileError(FileError::File::kMesh, spec.mesh, e.what());
     }
-    const ShaderPlugin plugin(pluginPath(options), declaration);
-    const RenderSpaces spaces = RenderSpaces::forScene(scene);
-    const RayTracer tracer(scene, spaces.worldToInternal());
-    const RenderContext context{&scene, &tracer, &spaces, &instance};
-    const PluginSampleShader shader(plugin, instance.parameters(), declaration.resultSize);
-    const RenderRecord record{
-        pluginPath(options), plugin.version, declaration.path, meshPath,           false,
-        options.samples,     scene.camera,   &instance,        options.connections};
+    const HostedScene hosted(std::move(scene), camera.cameraToWorld, host->instance());
+    const RenderRecord record = renderRecord(*host, spec, spec.mesh, false, camera);
 
     const auto start = std::chrono::steady_clock::now();
     BakeCounts total;
     {
-        const PluginLifetime lifetime(plugin, instance, context);
+        const PluginLifetime lifetime(*host, hosted.context());
+        const ShadingSetup setup{hosted.context(), host->shader(), host->declaration().resultSize,
+                                 channels.all};
         for (const BakeImage& image : images) {
-            makeParentDirectory(image.exr);
-            makeParentDirectory(image.png);
             TiledExrWriter exr(image.exr, settings.width, settings.height, settings.tileSize,
-                               channels, written,
-                               bakeAttributes(exrAttributes(record), options, image),
-                               exrCompressionNamed(options.compression));
-            Preview preview(settings, channels, shown);
+                               channels.all, channels.written,
+                               bakeAttributes(exrAttributes(record), spec, image),
+                               exrCompressionNamed(spec.images.compression));
+            Preview preview(settings, channels.all, shown);
             const BakeCounts counts =
-                bakeTexels(context, shader, declaration.resultSize, layout, image.rect, channels,
-                           settings, [&](const BakedTile& tile) {
-                               exr.writeTile(tile.tile.column, tile.tile.row, tile.values);
-                               preview.add(tile, channels.size());
-                           });
+                bakeTexels(setup, layout, image.rect, settings, [&](const BakedTile& tile) {
+                    exr.writeTile(tile.tile.column, tile.tile.row, tile.values);
+                    preview.add(tile, channels.all.size());
+                });
             exr.finish();
-            const PreviewRange range =
-                writePngPreview(image.png, preview.frame, shown, options.pngRange);
+            const PreviewRange range = writeSecondOfPair(image.exr, [&] {
+                return writePngPreview(image.png, preview.frame, shown, spec.images.pngRange);
+            });
             total += counts;
-            if (!options.quiet) {
+            if (!spec.quiet) {
                 std::fprintf(stderr, "%s: %zu texels covered, %zu padded; %s (%s, %g to %g)\n",
                              image.exr.c_str(), counts.coveredTexels, counts.paddedTexels,
                              image.png.c_str(), shown.name.c_str(), range.low, range.high);
@@ -238,7 +226,7 @@ void runBakeJob(const Options& options) {
     const double seconds = secondsSince(start);
 
     const double texels = double(settings.width) * settings.height * double(images.size());
-    if (!options.quiet) {
+    if (!spec.quiet) {
         std::fprintf(stderr,
                      "baked %zu image%s of %d x %d texels, %d samples per texel, %d threads, in "
                      "%.2f s: %.0f texels per second, %zu surface samples shaded\n",
@@ -249,6 +237,6 @@ void runBakeJob(const Options& options) {
         std::fprintf(stderr,
                      "vantrel-render: warning: %zu texels of '%s' lie where triangles overlap in "
                      "texture space; each took the first of them in file order\n",
-                     total.overlappedTexels, meshPath.c_str());
+                     total.overlappedTexels, spec.mesh.c_str());
     }
 }

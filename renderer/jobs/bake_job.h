@@ -2,8 +2,8 @@
 // tiled EXR images (one per UDIM tile with --udim) and PNG pictures.
 #pragma once
 
-#include "command_line.h"
+#include "job_specs.h"
 
-// Throws std::runtime_error (or one of its kinds) with a message for the user when anything the
-// options name cannot be used; nothing is written then.
-void runBakeJob(const Options& options);
+// Throws FileError, ParameterError or another std::runtime_error with a message for the user when
+// anything the spec names cannot be used; nothing is written then.
+void runBakeJob(const BakeJobSpec& spec);

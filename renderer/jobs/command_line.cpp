@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "default_scene.h"
 #include "exr_output.h"
 #include "parameter_values.h"
 #include "udim_tiles.h"
@@ -82,6 +83,24 @@ CLI::Validator numberBetween(double low, double high, const char* what) {
         "");
 }
 
+// What the two tables fill: the options both take (but the images' paths, whose defaults differ),
+// and each mode's own. Each starts from the specs' defaults.
+struct Specs {
+    JobSpec common;
+    RenderJobSpec render;
+    BakeJobSpec bake;
+};
+
+std::string number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+std::string defaultOf(int v) {
+    return "(default " + std::to_string(v) + ")";
+}
+
 // The raw text of the options that need more than CLI11's conversions.
 struct RawOptions {
     std::vector<std::string> settings, connections;
@@ -91,7 +110,9 @@ struct RawOptions {
 
 // The one table of options, for the camera render or, with `bake`, for the bake subcommand: the
 // options both take are declared once, here, and given to both.
-void declareOptions(CLI::App& app, Options& o, RawOptions& raw, bool bake) {
+void declareOptions(CLI::App& app, Specs& s, RawOptions& raw, bool bake) {
+    const JobSpec& defaults = s.common;
+    ImageSpec& images = bake ? s.bake.images : s.render.images;
     if (bake) {
         app.footer(
             "Sample positions spread over each texel of the mesh's first texture-coordinate set\n"
@@ -122,27 +143,28 @@ void declareOptions(CLI::App& app, Options& o, RawOptions& raw, bool bake) {
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.get_formatter()->label("OPTIONS", "options");
     app.set_help_flag("-h,--help", "this text");
-    app.add_option("--plugin", o.plugin,
+    app.add_option("--plugin", s.common.shader.plugin,
                    "the plug-in to load (default: the one built with this renderer)")
         ->type_name("PATH");
-    app.add_option("--declaration", o.declaration,
+    app.add_option("--declaration", s.common.shader.declaration,
                    "the shader's declaration (default: beside the plug-in, vantrel.decl)")
         ->type_name("PATH");
     if (bake) {
-        app.add_option("--mesh,--obj", o.mesh,
+        app.add_option("--mesh,--obj", s.bake.mesh,
                        "the mesh file to bake (any format assimp reads), with texture\n"
                        "coordinates; its meshes are placed where the file places them")
             ->type_name("FILE")
             ->required();
         app.add_option("--resolution", raw.resolution,
-                       "texels of each image, N for N x N or WxH (default 1024)")
+                       "texels of each image, N for N x N or WxH " + defaultOf(s.bake.width))
             ->type_name("N|WxH");
-        app.add_option("--padding", o.bake.padding,
+        app.add_option("--padding", s.bake.padding,
                        "fill this many texels round the covered ones with the values of the\n"
-                       "nearest covered texel, never across islands' edges (default 8)")
+                       "nearest covered texel, never across islands' edges " +
+                           defaultOf(s.bake.padding))
             ->type_name("PX")
             ->check(wholeNumber(0, 64));
-        auto* udim = app.add_flag("--udim", o.bake.udim,
+        auto* udim = app.add_flag("--udim", s.bake.udim,
                                   "bake each UDIM tile (1001 + floor(u) + 10 floor(v)) into files\n"
                                   "of its own, the tile number before the extension");
         app.add_option("--tiles", raw.tiles,
@@ -151,12 +173,12 @@ void declareOptions(CLI::App& app, Options& o, RawOptions& raw, bool bake) {
             ->type_name("LIST")
             ->needs(udim);
     } else {
-        app.add_option("--mesh,--obj", o.mesh,
+        app.add_option("--mesh,--obj", s.render.mesh,
                        "render the model in this mesh file (any format assimp reads: OBJ, PLY,\n"
                        "STL, OFF, glTF 2, FBX, Collada, ...) where the file places it, instead\n"
                        "of the built-in sphere, slab and torus")
             ->type_name("FILE");
-        app.add_flag("--ground", o.ground,
+        app.add_flag("--ground", s.render.ground,
                      "put a ground plane under the model, touching its lowest point");
     }
     app.add_option("--set", raw.settings,
@@ -169,10 +191,12 @@ void declareOptions(CLI::App& app, Options& o, RawOptions& raw, bool bake) {
                    "  checker:SIZE:V0:V1         3D checkerboard of cubes of edge SIZE")
         ->type_name("NAME=SHADER");
     if (!bake) {
-        app.add_option("--width", o.width, "image width in pixels (default 640)")
+        app.add_option("--width", s.render.width,
+                       "image width in pixels " + defaultOf(s.render.width))
             ->type_name("N")
             ->check(wholeNumber(1, 65536));
-        app.add_option("--height", o.height, "image height in pixels (default 400)")
+        app.add_option("--height", s.render.height,
+                       "image height in pixels " + defaultOf(s.render.height))
             ->type_name("N")
             ->check(wholeNumber(1, 65536));
         app.add_option("--camera-position", raw.cameraPosition,
@@ -183,28 +207,30 @@ void declareOptions(CLI::App& app, Options& o, RawOptions& raw, bool bake) {
                        "the point the camera looks at (default: the scene's own; a model's\n"
                        "centre)")
             ->type_name("X,Y,Z");
+        const Vec3 up = s.render.camera.up;
         app.add_option("--camera-up", raw.cameraUp,
-                       "the direction that is up in the picture (default 0,1,0)")
+                       "the direction that is up in the picture (default " + number(up.x) + "," +
+                           number(up.y) + "," + number(up.z) + ")")
             ->type_name("X,Y,Z");
-        app.add_option("--fov", raw.fov, "vertical field of view (default 40; built-in scene 36)")
+        app.add_option("--fov", raw.fov,
+                       "vertical field of view (default " + number(kModelFovDegrees) +
+                           "; built-in scene " + number(default_scene::kCameraFovDegrees) + ")")
             ->type_name("DEGREES")
             ->check(numberBetween(0.0, 180.0, "an angle above 0 and below 180 degrees"));
-        app.add_option("--turntable", o.camera.turntableDegrees,
+        app.add_option("--turntable", s.render.camera.turntableDegrees,
                        "turn the camera about the vertical axis through its target")
             ->type_name("DEGREES")
             ->check(numberBetween(-1e6, 1e6, "a number of degrees"));
     }
-    app.add_option("--samples", o.samples,
-                   bake ? "sample positions per texel, spread evenly over it (default 16)"
-                        : "camera samples per pixel, spread evenly over it (default 16)")
+    app.add_option("--samples", s.common.samples,
+                   std::string(bake ? "sample positions per texel" : "camera samples per pixel") +
+                       ", spread evenly over it " + defaultOf(defaults.samples))
         ->type_name("N")
         ->check(wholeNumber(1, 1024));
-    app.add_option("--threads", o.threads, "render threads (default: one per core)")
+    app.add_option("--threads", s.common.threads, "render threads (default: one per core)")
         ->type_name("N")
         ->check(wholeNumber(0, 1024));
-    app.add_option("--exr", o.exr,
-                   bake ? "the EXR image (default out/bake.exr)"
-                        : "the EXR image (default out/vantrel.exr)")
+    app.add_option("--exr", images.exr, "the EXR image (default " + images.exr + ")")
         ->type_name("PATH");
     app.add_option("--channels", raw.channels,
                    "write only these channels to the EXR image, separated by commas: result\n"
@@ -213,32 +239,40 @@ void declareOptions(CLI::App& app, Options& o, RawOptions& raw, bool bake) {
         ->type_name("LIST");
     std::vector<std::string> compressions;
     for (const ExrCompression& c : kExrCompressions) compressions.push_back(c.name);
-    app.add_option("--compression", o.compression,
-                   "the EXR image's lossless compression: none, rle, zips, zip or piz\n"
-                   "(default rle: quick to write; zip: half the size, slower)")
+    std::string compressionList;
+    for (std::size_t c = 0; c < compressions.size(); ++c)
+        compressionList += (c == 0                         ? ""
+                            : c + 1 == compressions.size() ? " or "
+                                                           : ", ") +
+                           compressions[c];
+    app.add_option("--compression", s.common.images.compression,
+                   "the EXR image's lossless compression: " + compressionList + "\n(default " +
+                       defaults.images.compression +
+                       ": quick to write; zip: half the size, slower)")
         ->type_name("NAME")
         ->check(CLI::IsMember(compressions).description(""));
-    app.add_flag("--half", o.half,
+    app.add_flag("--half", s.common.images.half,
                  "write colours, booleans, unit normals and derivatives and coverage as\n"
                  "16-bit floats; distances, points and objectId stay 32-bit");
-    app.add_option("--png", o.png,
-                   bake ? "the PNG picture, at most 1024 pixels across (default out/bake.png)"
-                        : "the PNG picture (default out/vantrel.png)")
+    app.add_option(
+           "--png", images.png,
+           std::string(bake ? "the PNG picture, at most 1024 pixels across" : "the PNG picture") +
+               " (default " + images.png + ")")
         ->type_name("PATH");
-    app.add_option("--png-field", o.pngField,
-                   "the result field the PNG shows (default backDistance)")
+    app.add_option("--png-field", s.common.images.pngField,
+                   "the result field the PNG shows (default " + defaults.images.pngField + ")")
         ->type_name("NAME");
     app.add_option("--png-range", raw.pngRange,
                    "values mapped onto the PNG's colour ramp (default 0 to the largest)")
         ->type_name("LOW:HIGH");
-    app.add_flag("--quiet", o.quiet, "no progress bar and no summary");
+    app.add_flag("--quiet", s.common.quiet, "no progress bar and no summary");
 }
 
 constexpr const char* kBakeSummary =
     "bake the shader into texture maps of a mesh ('vantrel-render bake --help')";
 
 // N or WxH, each from 1 to 65536.
-void readResolution(const std::string& text, BakeRequest& bake) {
+void readResolution(const std::string& text, BakeJobSpec& bake) {
     const std::size_t x = text.find('x');
     int w = 0, h = 0;
     const auto whole = [](std::string_view t, int& v) {
@@ -259,66 +293,80 @@ void readResolution(const std::string& text, BakeRequest& bake) {
 }
 
 // The command line's two tables: the camera render's, and the bake subcommand's.
-struct CommandLine {
+struct Tables {
     CLI::App app{"", "vantrel-render"};
     CLI::App* bake;
-    CommandLine(Options& o, RawOptions& raw) {
-        declareOptions(app, o, raw, false);
+    Tables(Specs& s, RawOptions& raw) {
+        declareOptions(app, s, raw, false);
         bake = app.add_subcommand("bake", kBakeSummary);
-        declareOptions(*bake, o, raw, true);
+        declareOptions(*bake, s, raw, true);
     }
 };
 
+// The mode's spec with the options both tables take.
+template <class Spec>
+Spec withCommonOptions(Spec spec, const JobSpec& common) {
+    ImageSpec images = common.images;
+    images.exr = spec.images.exr;
+    images.png = spec.images.png;
+    static_cast<JobSpec&>(spec) = common;
+    spec.images = std::move(images);
+    return spec;
+}
+
 }  // namespace
 
-Options parseCommandLine(int argc, const char* const* argv) {
-    Options o;
+CommandLine parseCommandLine(int argc, const char* const* argv) {
+    Specs s;
     RawOptions raw;
-    CommandLine line(o, raw);
-    CLI::App& app = line.app;
+    Tables tables(s, raw);
+    CLI::App& app = tables.app;
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        o.help = true;
-        o.bake.requested = line.bake->parsed();
-        return o;
+        CommandLine help;
+        help.help = true;
+        if (tables.bake->parsed()) help.job = BakeJobSpec{};
+        return help;
     } catch (const CLI::ParseError& e) {
         throw UsageError(e.what());
     }
-    if (line.bake->parsed()) {
-        o.bake.requested = true;
-        CLI::App& bake = *line.bake;
-        if (bake.count("--resolution")) readResolution(raw.resolution, o.bake);
+    const bool baking = tables.bake->parsed();
+    if (baking) {
+        CLI::App& bake = *tables.bake;
+        if (bake.count("--resolution")) readResolution(raw.resolution, s.bake);
         if (bake.count("--tiles")) {
             try {
-                o.bake.tiles = parseUdimTileList(raw.tiles);
+                s.bake.tiles = parseUdimTileList(raw.tiles);
             } catch (const std::invalid_argument& e) {
                 throw UsageError(std::string("--tiles: ") + e.what());
             }
         }
-        if (!bake.count("--exr")) o.exr = "out/bake.exr";
-        if (!bake.count("--png")) o.png = "out/bake.png";
     }
-    for (const std::string& s : raw.settings) o.settings.push_back(nameAndValue("--set", s));
-    for (const std::string& c : raw.connections)
-        o.connections.push_back(nameAndValue("--connect", c));
+    JobSpec& common = s.common;
+    for (const std::string& text : raw.settings)
+        common.shader.settings.push_back(nameAndValue("--set", text));
+    for (const std::string& text : raw.connections)
+        common.shader.connections.push_back(nameAndValue("--connect", text));
+    CameraRequest& camera = s.render.camera;
     if (app.count("--camera-position"))
-        o.camera.position = point("--camera-position", raw.cameraPosition);
-    if (app.count("--camera-target")) o.camera.target = point("--camera-target", raw.cameraTarget);
-    if (app.count("--camera-up")) o.camera.up = point("--camera-up", raw.cameraUp);
-    if (raw.fov) o.camera.verticalFovDegrees = raw.fov;
+        camera.position = point("--camera-position", raw.cameraPosition);
+    if (app.count("--camera-target")) camera.target = point("--camera-target", raw.cameraTarget);
+    if (app.count("--camera-up")) camera.up = point("--camera-up", raw.cameraUp);
+    if (raw.fov) camera.verticalFovDegrees = raw.fov;
     // Options that both tables have: the one given last on the command line holds the value.
     const auto given = [&](const char* name) {
-        return app.count(name) > 0 || line.bake->count(name) > 0;
+        return app.count(name) > 0 || tables.bake->count(name) > 0;
     };
-    if (given("--png-range")) o.pngRange = previewRange(raw.pngRange);
-    if (given("--channels")) o.channels = nameList("--channels", raw.channels);
-    return o;
+    if (given("--png-range")) common.images.pngRange = previewRange(raw.pngRange);
+    if (given("--channels")) common.images.channels = nameList("--channels", raw.channels);
+    if (baking) return {withCommonOptions(std::move(s.bake), common), false};
+    return {withCommonOptions(std::move(s.render), common), false};
 }
 
 std::string usageText(bool bake) {
-    Options o;
+    Specs s;
     RawOptions raw;
-    CommandLine line(o, raw);
-    return bake ? line.bake->help() : line.app.help();
+    Tables tables(s, raw);
+    return bake ? tables.bake->help() : tables.app.help();
 }

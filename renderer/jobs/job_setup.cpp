@@ -1,63 +1,42 @@
 #include "job_setup.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <thread>
-
+#include "names.h"
 #include "parameter_values.h"
-#include "plugin_location.h"
-#include "renderer_defaults.h"
 
-std::string pluginPath(const Options& options) {
-    return options.plugin.empty() ? defaultPluginPath() : options.plugin;
-}
-
-std::string declarationPath(const Options& options) {
-    if (options.declaration) return *options.declaration;
-    return std::filesystem::path(pluginPath(options)).replace_extension(".decl").string();
-}
-
-void requirePluginFile(const Options& options) {
-    if (!std::filesystem::exists(pluginPath(options))) {
-        throw PluginError("cannot load the plug-in '" + pluginPath(options) + "': no such file");
-    }
-}
-
-void applySettings(const Options& options, ShaderInstance& instance) {
+std::unique_ptr<PluginHost> hostPlugin(const ShaderSpec& spec) {
+    auto host = std::make_unique<PluginHost>(spec.pluginPath(), spec.declarationPath());
+    ShaderInstance& instance = host->instance();
     applyRendererDefaults(instance);
-    for (const auto& [name, value] : options.settings) instance.set(name, value);
-    for (const auto& [name, shader] : options.connections)
+    for (const auto& [name, value] : spec.settings) instance.set(name, value);
+    for (const auto& [name, shader] : spec.connections)
         instance.connect(name, parseBuiltinShader(shader));
+    return host;
 }
 
-const DeclaredField& previewField(const Declaration& declaration, const std::string& name) {
-    if (const DeclaredField* field = declaration.result(name)) return *field;
-    std::string known;
-    for (const DeclaredField& f : declaration.results)
-        known += (known.empty() ? "" : ", ") + f.name;
-    throw ParameterError("--png-field: shader '" + declaration.shader + "' has no result '" + name +
-                         "' (its results: " + known + ")");
-}
-
-PluginLifetime::PluginLifetime(const ShaderPlugin& plugin, ShaderInstance& instance,
-                               const RenderContext& context)
-    : plugin_(plugin), instance_(instance), states_(context), state_(states_.freshSample()) {
-    state_.shader = instance.call();
-    plugin.init(&state_, nullptr, &initInstances_);
-    if (initInstances_) {
-        int32_t unused = 0;
-        plugin.init(&state_, instance.parameters(), &unused);
+ImageChannels imageChannels(const Declaration& declaration, const ImageSpec& spec) {
+    const DeclaredField* shown = declaration.result(spec.pngField);
+    if (shown == nullptr) {
+        throw ParameterError(
+            "--png-field: shader '" + declaration.shader + "' has no result '" + spec.pngField +
+            "' (its results: " +
+            joinedNames(declaration.results, [](const DeclaredField& f) { return f.name; }) + ")");
     }
+    std::vector<FrameChannel> all = frameChannels(declaration);
+    std::vector<OutputChannel> written = outputChannels(all, spec.channels, spec.half);
+    return {std::move(all), std::move(written), shown};
 }
 
-PluginLifetime::~PluginLifetime() {
-    if (initInstances_) plugin_.exit(&state_, instance_.parameters());
-    plugin_.exit(&state_, nullptr);
-}
-
-int renderThreads(const Options& options) {
-    return options.threads > 0 ? options.threads
-                               : int(std::max(1u, std::thread::hardware_concurrency()));
+RenderRecord renderRecord(const PluginHost& host, const JobSpec& spec,
+                          const std::string& sceneSource, bool ground, const Camera& camera) {
+    return {host.pluginPath(),
+            host.plugin().version,
+            host.declaration().path,
+            sceneSource,
+            ground,
+            spec.samples,
+            camera,
+            &host.instance(),
+            spec.shader.connections};
 }
 
 double secondsSince(std::chrono::steady_clock::time_point start) {

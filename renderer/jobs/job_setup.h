@@ -1,50 +1,34 @@
-// What every job of the renderer (a camera render, a bake) sets up the same way: the plug-in's
-// path and declaration, the shader instance with the renderer's settings and the user's --set and
-// --connect, and the plug-in's init and exit calls in a production renderer's order.
+// What both jobs (a camera render, a bake) set up the same way from their specs: the plug-in
+// hosted with its settings, the channels of the images, and the record of how they were made.
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "command_line.h"
-#include "declaration.h"
-#include "render_states.h"
-#include "shader_instance.h"
-#include "shader_plugin.h"
+#include "frame_channels.h"
+#include "job_specs.h"
+#include "output_channels.h"
+#include "plugin_host.h"
+#include "render_record.h"
 
-// The plug-in the options name, or the one that belongs to this renderer.
-std::string pluginPath(const Options& options);
-// The declaration the options name, or the one beside the plug-in.
-std::string declarationPath(const Options& options);
-// Throws PluginError when the plug-in file is not there: said first, as the declaration is looked
-// for beside it.
-void requirePluginFile(const Options& options);
+// The plug-in the spec names, hosted, with the renderer's defaults (vantrel_shader.h) and then
+// the spec's --set and --connect applied in order.
+std::unique_ptr<PluginHost> hostPlugin(const ShaderSpec& spec);
 
-// The renderer's defaults (renderer_defaults.h), then the options' --set and --connect, in order.
-void applySettings(const Options& options, ShaderInstance& instance);
-
-// The result field the PNG picture shows; throws ParameterError listing the results there are.
-const DeclaredField& previewField(const Declaration& declaration, const std::string& name);
-
-// The plug-in's shader set up for one job: vantrel_init for the shader and then, when it asks
-// for it, for the instance; on destruction vantrel_exit for the instance and then the shader.
-class PluginLifetime {
-   public:
-    PluginLifetime(const ShaderPlugin& plugin, ShaderInstance& instance,
-                   const RenderContext& context);
-    ~PluginLifetime();
-    PluginLifetime(const PluginLifetime&) = delete;
-    PluginLifetime& operator=(const PluginLifetime&) = delete;
-
-   private:
-    const ShaderPlugin& plugin_;
-    ShaderInstance& instance_;
-    StateChain states_;
-    RenderState& state_;
-    int32_t initInstances_ = 0;
+// The channels a job fills and writes, and the result field its picture shows; throws
+// ParameterError naming an unknown field or channel.
+struct ImageChannels {
+    std::vector<FrameChannel> all;       // what every pixel or texel holds
+    std::vector<OutputChannel> written;  // what goes into the EXR image
+    const DeclaredField* shown;          // in the PNG picture
 };
+ImageChannels imageChannels(const Declaration& declaration, const ImageSpec& spec);
 
-// The render threads the options ask for: one per core by default.
-int renderThreads(const Options& options);
+// How the images were made, for their EXR headers: the plug-in and its settings, the scene, the
+// samples and the camera whose space is camera space.
+RenderRecord renderRecord(const PluginHost& host, const JobSpec& spec,
+                          const std::string& sceneSource, bool ground, const Camera& camera);
 
 double secondsSince(std::chrono::steady_clock::time_point start);

@@ -1,4 +1,6 @@
-// vantrel-render: a reference renderer that hosts the vantrel plug-in.
+// vantrel-render: a reference renderer that hosts the vantrel plug-in. The one place where errors
+// become messages and exit codes: 2 for a malformed command line, 1 for anything a job cannot use
+// or write.
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -7,28 +9,41 @@
 #include "command_line.h"
 #include "render_job.h"
 
+namespace {
+
+void run(const RenderJobSpec& spec) {
+    runRenderJob(spec);
+}
+void run(const BakeJobSpec& spec) {
+    runBakeJob(spec);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    Options options;
+    CommandLine line;
     try {
-        options = parseCommandLine(argc, argv);
+        line = parseCommandLine(argc, argv);
     } catch (const UsageError& e) {
         std::fprintf(stderr, "vantrel-render: %s\nRun 'vantrel-render --help' for the options.\n",
                      e.what());
         return 2;
     }
-    if (options.help) {
-        std::fputs(usageText(options.bake.requested).c_str(), stdout);
+    if (line.help) {
+        std::fputs(usageText(line.isBake()).c_str(), stdout);
         return 0;
     }
     try {
-        if (options.bake.requested) {
-            runBakeJob(options);
-        } else {
-            runRenderJob(options);
-        }
+        std::visit([](const auto& spec) { run(spec); }, line.job);
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "vantrel-render: error: not enough memory for a %d x %d image\n",
-                     options.width, options.height);
+        // Both jobs make an image of width x height pixels or texels.
+        std::visit(
+            [](const auto& spec) {
+                std::fprintf(stderr,
+                             "vantrel-render: error: not enough memory for a %d x %d image\n",
+                             spec.width, spec.height);
+            },
+            line.job);
         return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vantrel-render: error: %s\n", e.what());

@@ -4,104 +4,84 @@
 #include <chrono>
 #include <cstdio>
 
+#include "camera_render.h"
 #include "default_scene.h"
-#include "exr_output.h"
-#include "frame_channels.h"
+#include "hosted_scene.h"
 #include "image_output.h"
 #include "image_size.h"
 #include "job_setup.h"
 #include "mesh_file.h"
 #include "mesh_scene.h"
-#include "output_channels.h"
-#include "parameter_values.h"
-#include "render_record.h"
-#include "render_states.h"
-#include "shader_plugin.h"
-#include "tile_renderer.h"
 
 namespace {
 
-// The built-in scene, or the model of the mesh file, with the camera the options ask for.
-Scene sceneFor(const Options& options) {
+// The built-in scene, or the model of the mesh file, and the camera the spec asks for.
+struct ViewedScene {
+    Scene scene;
+    Camera camera;
+};
+
+ViewedScene viewedScene(const RenderJobSpec& spec) {
+    if (!spec.mesh) return {defaultScene(), placeCamera(defaultSceneView(), spec.camera)};
+    std::vector<SceneObject> objects = loadMeshFile(*spec.mesh);
     Scene scene;
     CameraView view;
-    if (options.mesh) {
-        std::vector<SceneObject> objects = loadMeshFile(*options.mesh);
-        try {
-            const BoundingSphere bounds = boundingSphere(objects);
-            scene = meshScene(std::move(objects), options.ground);
-            const double fov = options.camera.verticalFovDegrees.value_or(kModelFovDegrees);
-            view = framingView(bounds, options.camera.target.value_or(bounds.centre), fov,
-                               double(options.width) / double(options.height));
-        } catch (const std::runtime_error& e) {
-            throw std::runtime_error("cannot use the mesh file '" + *options.mesh +
-                                     "': " + e.what());
-        }
-    } else {
-        scene = defaultScene();
-        view = defaultSceneView();
+    try {
+        const BoundingSphere bounds = boundingSphere(objects);
+        scene = meshScene(std::move(objects), spec.ground);
+        const double fov = spec.camera.verticalFovDegrees.value_or(kModelFovDegrees);
+        view = framingView(bounds, spec.camera.target.value_or(bounds.centre), fov,
+                           double(spec.width) / double(spec.height));
+    } catch (const std::runtime_error& e) {
+        throw FileError(FileError::File::kMesh, *spec.mesh, e.what());
     }
-    scene.camera = placeCamera(view, options.camera);
-    return scene;
+    return {std::move(scene), placeCamera(view, spec.camera)};
 }
 
 }  // namespace
 
-void runRenderJob(const Options& options) {
-    requirePluginFile(options);
-    const Declaration declaration = readDeclaration(declarationPath(options));
-    ShaderInstance instance(declaration);
-    applySettings(options, instance);
-    const DeclaredField& shown = previewField(declaration, options.pngField);
-    std::vector<FrameChannel> layout = frameChannels(declaration);
-    const std::vector<OutputChannel> written =
-        outputChannels(layout, options.channels, options.half);
-    const auto halfChannels = std::size_t(std::count_if(
-        written.begin(), written.end(), [](const OutputChannel& c) { return c.half; }));
-    checkFrameFitsInMemory(options.width, options.height, layout.size(), halfChannels);
+void runRenderJob(const RenderJobSpec& spec) {
+    const std::unique_ptr<PluginHost> host = hostPlugin(spec.shader);
+    const ImageChannels channels = imageChannels(host->declaration(), spec.images);
+    const auto halfChannels =
+        std::size_t(std::count_if(channels.written.begin(), channels.written.end(),
+                                  [](const OutputChannel& c) { return c.half; }));
+    checkFrameFitsInMemory(spec.width, spec.height, channels.all.size(), halfChannels);
 
-    const Scene scene = sceneFor(options);
-    const ShaderPlugin plugin(pluginPath(options), declaration);
-
-    const RenderSpaces spaces = RenderSpaces::forScene(scene);
-    const RayTracer tracer(scene, spaces.worldToInternal());
-    const RenderContext context{&scene, &tracer, &spaces, &instance};
+    ViewedScene viewed = viewedScene(spec);
+    const HostedScene scene(std::move(viewed.scene), viewed.camera.cameraToWorld, host->instance());
 
     const auto renderStart = std::chrono::steady_clock::now();
-    Frame frame(options.width, options.height, std::move(layout));
-    const PluginSampleShader shader(plugin, instance.parameters(), declaration.resultSize);
-    TileSettings tiles;
-    tiles.threads = renderThreads(options);
-    tiles.samples = options.samples;
-    tiles.progress = !options.quiet;
+    Frame frame(spec.width, spec.height, channels.all);
+    CameraSettings camera;
+    camera.samples = spec.samples;
+    camera.threads = spec.renderThreads();
+    camera.progress = !spec.quiet;
     {
-        const PluginLifetime lifetime(plugin, instance, context);
-        renderFrame(context, shader, declaration.resultSize, tiles, frame);
+        const PluginLifetime lifetime(*host, scene.context());
+        const ShadingSetup setup{scene.context(), host->shader(), host->declaration().resultSize,
+                                 frame.channels};
+        renderFrame(setup, viewed.camera, camera, frame);
     }
     const double renderSeconds = secondsSince(renderStart);
 
     const auto writeStart = std::chrono::steady_clock::now();
-    const RenderRecord record{pluginPath(options),
-                              plugin.version,
-                              declaration.path,
-                              options.mesh.value_or("built-in"),
-                              options.mesh && options.ground,
-                              options.samples,
-                              scene.camera,
-                              &instance,
-                              options.connections};
-    const ImageFiles files{
-        options.exr, written, exrAttributes(record), exrCompressionNamed(options.compression),
-        options.png, &shown,  options.pngRange};
-    const PreviewRange shownRange = writeImages(frame, files, tiles.threads);
+    const RenderRecord record = renderRecord(*host, spec, spec.mesh.value_or("built-in"),
+                                             spec.mesh && spec.ground, viewed.camera);
+    const ImageFiles files{spec.images.exr,       channels.written,
+                           exrAttributes(record), exrCompressionNamed(spec.images.compression),
+                           spec.images.png,       channels.shown,
+                           spec.images.pngRange};
+    const PreviewRange shownRange = writeImages(frame, files, camera.threads);
     const double writeSeconds = secondsSince(writeStart);
 
-    if (!options.quiet) {
+    if (!spec.quiet) {
         std::fprintf(stderr,
                      "%d x %d, %d samples per pixel, %d threads: rendered in %.2f s, written in "
                      "%.2f s: %s (%zu channels), %s (%s, %g to %g)\n",
-                     frame.width, frame.height, options.samples, tiles.threads, renderSeconds,
-                     writeSeconds, options.exr.c_str(), written.size(), options.png.c_str(),
-                     shown.name.c_str(), shownRange.low, shownRange.high);
+                     frame.width, frame.height, spec.samples, camera.threads, renderSeconds,
+                     writeSeconds, spec.images.exr.c_str(), channels.written.size(),
+                     spec.images.png.c_str(), channels.shown->name.c_str(), shownRange.low,
+                     shownRange.high);
     }
 }

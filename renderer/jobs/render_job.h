@@ -1,9 +1,9 @@
-// One run of the renderer: declaration, plug-in, scene and shader instance set up from the
-// options, the frame rendered, the images written.
+// One camera render: the scene (built-in or a mesh file) rendered with the plug-in into an EXR
+// image and a PNG picture.
 #pragma once
 
-#include "command_line.h"
+#include "job_specs.h"
 
-// Throws std::runtime_error (or one of its kinds) with a message for the user when anything the
-// options name cannot be used.
-void runRenderJob(const Options& options);
+// Throws FileError, ParameterError or another std::runtime_error with a message for the user when
+// anything the spec names cannot be used; nothing is written then.
+void runRenderJob(const RenderJobSpec& spec);

@@ -9,10 +9,10 @@
 #include <half.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "whole_file.h"
 
 namespace {
 
@@ -58,23 +58,10 @@ Imf::Header exrHeader(int width, int height, const std::vector<FrameChannel>& la
     return header;
 }
 
-std::string partialExrPath(const std::string& path) {
-    return path + ".partial";
-}
-
-void nameWholeExr(const std::string& partial, const std::string& path) {
-    std::error_code error;
-    std::filesystem::rename(partial, path, error);
-    if (error) {
-        std::filesystem::remove(partial, error);
-        throw std::runtime_error("cannot write the EXR image '" + path + "': " + error.message());
-    }
-}
-
 void writeExr(const std::string& path, const Frame& frame,
               const std::vector<OutputChannel>& channels, const ExrAttributes& attributes,
               int threads, Imf::Compression compression) {
-    const std::string partial = partialExrPath(path);
+    WholeFile image(FileError::File::kExrImage, path);
     try {
         Imf::setGlobalThreadCount(threads);
         const Imf::Header header =
@@ -100,13 +87,11 @@ void writeExr(const std::string& path, const Frame& frame,
                                          pixelStride, pixelStride * std::size_t(frame.width)));
             }
         }
-        Imf::OutputFile file(partial.c_str(), header, threads);
+        Imf::OutputFile file(image.partialPath().c_str(), header, threads);
         file.setFrameBuffer(buffer);
         file.writePixels(frame.height);
     } catch (const std::exception& e) {
-        std::error_code ignored;
-        std::filesystem::remove(partial, ignored);
-        throw std::runtime_error("cannot write the EXR image '" + path + "': " + e.what());
+        throw image.failure(e.what());
     }
-    nameWholeExr(partial, path);
+    image.name();
 }

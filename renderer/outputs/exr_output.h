@@ -45,16 +45,9 @@ Imf::Header exrHeader(int width, int height, const std::vector<FrameChannel>& la
                       const std::vector<OutputChannel>& channels, const ExrAttributes& attributes,
                       Imf::Compression compression);
 
-// An image is written under a name of its own until it is whole; only then does it take its name,
-// so that a failed write leaves no file, nor a broken one in place of an earlier image.
-std::string partialExrPath(const std::string& path);
-// Gives the whole image at `partial` its name; removes it and throws std::runtime_error naming
-// the file when it cannot.
-void nameWholeExr(const std::string& partial, const std::string& path);
-
 // Writes `channels` of the frame, 32-bit floats or 16-bit where asked, compressed on `threads`
-// threads. The image takes its name only once it is whole. Throws std::runtime_error naming the
-// file when it cannot be written.
+// threads. The image takes its name only once it is whole (whole_file.h). Throws FileError when it
+// cannot be written.
 void writeExr(const std::string& path, const Frame& frame,
               const std::vector<OutputChannel>& channels, const ExrAttributes& attributes,
               int threads, Imf::Compression compression = kExrCompression);

@@ -1,7 +1,9 @@
-// The images of a frame: the EXR image with the channels asked for and the PNG picture of one
-// result field, written side by side.
+// The images of a render: the EXR image with the channels asked for and the PNG picture of one
+// result field. The two stand or go together: when either cannot be written, the other one just
+// written is removed too (an earlier image of the same name stays, as whole_file.h keeps it).
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,11 +21,21 @@ struct ImageFiles {
     std::optional<PreviewRange> pngRange;
 };
 
-// Makes the folder a file is to be written in, and the folders above it.
-void makeParentDirectory(const std::string& path);
-
 // Writes both, with their folders; the PNG picture is made while OpenEXR compresses on `threads`
-// threads, as the EXR image's line blocks seldom keep every thread busy. When either fails, the
-// other is removed and the failure thrown (the EXR image's first). Returns what the picture's
-// colour ramp spans (png_preview.h).
+// threads, as the EXR image's line blocks seldom keep every thread busy. Throws the failure (the
+// EXR image's first) when either fails. Returns what the picture's colour ramp spans
+// (png_preview.h).
 PreviewRange writeImages(const Frame& frame, const ImageFiles& files, int threads);
+
+// Runs `write`, which writes the second image of a pair whose first is already at `written`;
+// when it throws, that first image is removed and the failure thrown again.
+template <class Write>
+auto writeSecondOfPair(const std::string& written, Write write) -> decltype(write()) {
+    try {
+        return write();
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(written, ignored);
+        throw;
+    }
+}

@@ -1,5 +1,6 @@
 #include "output_channels.h"
 
+#include "names.h"
 #include "parameter_values.h"
 
 std::vector<OutputChannel> outputChannels(const std::vector<FrameChannel>& channels,
@@ -14,13 +15,14 @@ std::vector<OutputChannel> outputChannels(const std::vector<FrameChannel>& chann
             }
         }
         if (!known) {
-            std::string groups;
+            std::vector<std::string> groups;
             for (std::size_t c = 0; c < channels.size(); ++c) {
                 if (c == 0 || channels[c].group != channels[c - 1].group)
-                    groups += (groups.empty() ? "" : ", ") + channels[c].group;
+                    groups.push_back(channels[c].group);
             }
             throw ParameterError("--channels: there is no channel or result '" + name +
-                                 "' (the results and the renderer's own: " + groups + ")");
+                                 "' (the results and the renderer's own: " + joinedNames(groups) +
+                                 ")");
         }
     }
     std::vector<OutputChannel> out;

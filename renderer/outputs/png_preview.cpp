@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "whole_file.h"
+
 namespace {
 
 using Rgb = std::array<uint8_t, 3>;
@@ -48,27 +50,21 @@ uint8_t unitToByte(double v) {
 namespace {
 
 void writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb) {
-    const auto fail = [&](const std::string& why) {
-        return std::runtime_error("cannot write the PNG image '" + path + "': " + why);
-    };
-    // Written under another name first, so that a failed write leaves no broken picture.
-    const std::string partial = path + ".partial";
-    FILE* file = std::fopen(partial.c_str(), "wb");
-    if (!file) throw fail(std::strerror(errno));
+    WholeFile picture(FileError::File::kPngImage, path);
+    FILE* file = std::fopen(picture.partialPath().c_str(), "wb");
+    if (!file) throw picture.failure(std::strerror(errno));
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
         std::fclose(file);
-        std::remove(partial.c_str());
-        throw fail("libpng could not start");
+        throw picture.failure("libpng could not start");
     }
     // libpng reports errors by a long jump back here.
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         std::fclose(file);
-        std::remove(partial.c_str());
-        throw fail("libpng could not write it");
+        throw picture.failure("libpng could not write it");
     }
     png_init_io(png, file);
     png_set_compression_level(png, 1);
@@ -81,11 +77,8 @@ void writePng(const std::string& path, int width, int height, const std::vector<
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(file) != 0 || std::rename(partial.c_str(), path.c_str()) != 0) {
-        const std::string why = std::strerror(errno);
-        std::remove(partial.c_str());
-        throw fail(why);
-    }
+    if (std::fclose(file) != 0) throw picture.failure(std::strerror(errno));
+    picture.name();
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ struct PreviewRange {
 };
 
 // Returns the values that the picture's darkest and brightest colours stand for (per component
-// for vectors and colours). Throws std::runtime_error naming the file when it cannot be written.
+// for vectors and colours). Throws FileError when it cannot be written.
 // Written with the fastest zlib level and no row filter: a quick look, not an archive.
 PreviewRange writePngPreview(const std::string& path, const Frame& frame,
                              const DeclaredField& field, std::optional<PreviewRange> range);

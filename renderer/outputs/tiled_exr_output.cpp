@@ -4,9 +4,6 @@
 #include <ImfTiledOutputFile.h>
 #include <half.h>
 
-#include <filesystem>
-#include <stdexcept>
-
 struct TiledExrWriter::File {
     Imf::TiledOutputFile file;
     const std::vector<FrameChannel>& layout;
@@ -21,25 +18,21 @@ TiledExrWriter::TiledExrWriter(const std::string& path, int width, int height, i
                                const std::vector<FrameChannel>& layout,
                                const std::vector<OutputChannel>& channels,
                                const ExrAttributes& attributes, Imf::Compression compression)
-    : path_(path), partial_(partialExrPath(path)) {
+    : image_(FileError::File::kExrImage, path) {
     try {
         Imf::Header header = exrHeader(width, height, layout, channels, attributes, compression);
         // Tiles go to the file in the order they are finished; the file's offsets say where.
         header.lineOrder() = Imf::RANDOM_Y;
         header.setTileDescription(Imf::TileDescription(tileSize, tileSize, Imf::ONE_LEVEL));
-        file_ = std::make_unique<File>(partial_.c_str(), header, layout, channels);
+        file_ = std::make_unique<File>(image_.partialPath().c_str(), header, layout, channels);
     } catch (const std::exception& e) {
-        std::error_code ignored;
-        std::filesystem::remove(partial_, ignored);
-        throw std::runtime_error("cannot write the EXR image '" + path + "': " + e.what());
+        throw image_.failure(e.what());
     }
 }
 
+// The file is closed before WholeFile removes what was written of it.
 TiledExrWriter::~TiledExrWriter() {
-    if (!file_) return;
     file_.reset();
-    std::error_code ignored;
-    std::filesystem::remove(partial_, ignored);
 }
 
 void TiledExrWriter::writeTile(int column, int row, const float* values) {
@@ -73,11 +66,11 @@ void TiledExrWriter::writeTile(int column, int row, const float* values) {
         f.file.setFrameBuffer(buffer);
         f.file.writeTile(column, row);
     } catch (const std::exception& e) {
-        throw std::runtime_error("cannot write the EXR image '" + path_ + "': " + e.what());
+        throw FileError(FileError::File::kExrImage, image_.path(), e.what());
     }
 }
 
 void TiledExrWriter::finish() {
     file_.reset();  // closes the file
-    nameWholeExr(partial_, path_);
+    image_.name();
 }

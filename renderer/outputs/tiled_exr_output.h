@@ -12,12 +12,12 @@
 #include "exr_output.h"
 #include "frame_channels.h"
 #include "output_channels.h"
+#include "whole_file.h"
 
 class TiledExrWriter {
    public:
     // `layout` are the channels of a tile's values, `channels` those of them written, 32-bit
-    // floats or 16-bit where asked. Throws std::runtime_error naming the file when it cannot be
-    // created.
+    // floats or 16-bit where asked. Throws FileError when it cannot be created.
     TiledExrWriter(const std::string& path, int width, int height, int tileSize,
                    const std::vector<FrameChannel>& layout,
                    const std::vector<OutputChannel>& channels, const ExrAttributes& attributes,
@@ -36,7 +36,7 @@ class TiledExrWriter {
 
    private:
     struct File;
-    std::string path_, partial_;
+    WholeFile image_;
     std::unique_ptr<File> file_;
     std::mutex mutex_;
 };

@@ -35,12 +35,10 @@ namespace {
 
 using namespace default_scene;
 
-Scene groundCameraAndLight() {
+Scene groundAndLight() {
     Scene scene;
     scene.objects.push_back(
         {"ground", Affine{}, Color{0.55f, 0.55f, 0.5f, 1.0f}, groundQuad(kGroundHalfSize)});
-    scene.camera.cameraToWorld = Affine::lookAt(kCameraEye, kCameraTarget, {0, 1, 0});
-    scene.camera.verticalFovDegrees = kCameraFovDegrees;
     scene.lightToWorld = Affine::lookAt(kLightPosition, {0, 0, 0}, {0, 1, 0});
     return scene;
 }
@@ -48,7 +46,7 @@ Scene groundCameraAndLight() {
 }  // namespace
 
 Scene defaultScene() {
-    Scene scene = groundCameraAndLight();
+    Scene scene = groundAndLight();
     scene.objects.push_back(
         {"sphere", sphereToWorld(), Color{0.85f, 0.25f, 0.2f, 1.0f}, UnitSphere{}});
     scene.objects.push_back(

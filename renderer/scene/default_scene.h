@@ -52,7 +52,7 @@ Affine torusToWorld();  // its centre is as high as resting on the ground needs
 
 }  // namespace default_scene
 
-// The built-in scene, seen from its own view.
+// The built-in scene.
 Scene defaultScene();
 
 // The built-in scene's own camera view, which the camera options change.

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -160,8 +161,8 @@ class Loader {
     }
 
    private:
-    MeshFileError fail(const std::string& why) const {
-        return MeshFileError("cannot use the mesh file '" + path_ + "': " + why);
+    FileError fail(const std::string& why) const {
+        return FileError(FileError::File::kMesh, path_, why);
     }
 
     void place(const aiNode& node, aiMatrix4x4 parentToWorld, int depth) {
@@ -244,11 +245,27 @@ class Loader {
     std::vector<SceneObject> objects_;
 };
 
+// Whether an incomplete scene has cameras or lights and no mesh but the placeholders assimp
+// builds from the node tree of a file without meshes (of its "SkeletonMaterial").
+bool onlyCamerasAndLights(const aiScene& scene) {
+    if (scene.mNumCameras == 0 && scene.mNumLights == 0) return false;
+    for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+        aiString material;
+        const unsigned index = scene.mMeshes[m]->mMaterialIndex;
+        if (index >= scene.mNumMaterials ||
+            scene.mMaterials[index]->Get(AI_MATKEY_NAME, material) != AI_SUCCESS ||
+            std::string_view(material.C_Str()) != "SkeletonMaterial") {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<SceneObject> loadMeshFile(const std::string& path) {
     const auto fail = [&](const std::string& why) {
-        return MeshFileError("cannot use the mesh file '" + path + "': " + why);
+        return FileError(FileError::File::kMesh, path, why);
     };
     std::error_code error;
     if (!std::filesystem::exists(path, error)) throw fail("no such file");
@@ -284,7 +301,11 @@ std::vector<SceneObject> loadMeshFile(const std::string& path) {
         throw fail(why.empty() ? "assimp cannot read it" : why);
     }
     if (!damage.empty()) throw fail(damage);
-    if (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) throw fail("assimp read it only in part");
+    if (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) {
+        // A file of cameras or lights alone is marked incomplete for want of meshes: say so.
+        throw fail(onlyCamerasAndLights(*scene) ? "it holds no triangles, only cameras and lights"
+                                                : "assimp read it only in part");
+    }
     if (scene->mRootNode == nullptr) throw fail("it places no mesh");
     return Loader(path, *scene).objects();
 }

@@ -2,15 +2,11 @@
 // FBX, Collada and every other format assimp reads.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "input_error.h"
 #include "scene.h"
-
-struct MeshFileError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 // Every mesh the file's nodes place, each as an object of its own, in world space exactly as the
 // file places it: the object's transform is its node's transform composed with all its parents',
@@ -18,7 +14,7 @@ struct MeshFileError : std::runtime_error {
 // object per node. Normals are the file's, or smooth ones generated where it has none; the first
 // set of texture coordinates is kept; the colour is the material's diffuse colour (light grey
 // without one).
-// Throws MeshFileError naming the file and what is wrong when it cannot be read, holds no
+// Throws FileError naming the file and what is wrong when it cannot be read, holds no
 // triangles, refers to vertices or buffers it does not have, or has coordinates that are not
 // finite numbers.
 std::vector<SceneObject> loadMeshFile(const std::string& path);

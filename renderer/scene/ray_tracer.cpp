@@ -309,9 +309,9 @@ std::optional<SurfaceHit> RayTracer::trace(const Vec3& origin, const Vec3& unitD
     return hit;
 }
 
-SurfaceHit RayTracer::surfacePoint(uint32_t object, uint32_t triangle, double b1, double b2,
-                                   const Vec3& origin) const {
-    SurfaceHit hit = impl_->triangleHit(object, triangle, b1, b2, origin);
+SurfaceHit RayTracer::surfacePoint(uint32_t object, uint32_t triangle, double b1, double b2) const {
+    SurfaceHit hit = impl_->triangleHit(object, triangle, b1, b2, Vec3{});
+    hit.distance = 0.0;
     hit.primitive = &impl_->primitiveIds[object][triangle];
     return hit;
 }

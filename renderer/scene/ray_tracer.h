@@ -42,10 +42,9 @@ class RayTracer {
                                     const PrimitiveId* excluded) const;
 
     // The point of triangle `triangle` of mesh object `object` at barycentric coordinates b1
-    // (towards its second corner) and b2 (towards its third), described as a hit of a ray from
-    // `origin` would be: what a bake samples at a point of texture space.
-    SurfaceHit surfacePoint(uint32_t object, uint32_t triangle, double b1, double b2,
-                            const Vec3& origin) const;
+    // (towards its second corner) and b2 (towards its third), described as a hit is, at distance
+    // 0: no ray led to it. What a bake samples at a point of texture space.
+    SurfaceHit surfacePoint(uint32_t object, uint32_t triangle, double b1, double b2) const;
 
     struct Impl;
 

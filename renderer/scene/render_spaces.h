@@ -1,6 +1,6 @@
 // The spaces the shader can ask for, each against the renderer's internal space. The internal
-// space is the camera's: the camera sits at its origin looking down -z, so world, object and light
-// space all differ from it.
+// space is a camera's: its frame in world space (the render-space anchor) is where a camera stands,
+// looking down its -z axis, so world, object and light space all differ from it.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +16,10 @@ struct RenderSpaces {
     SpaceTransform light;
     std::vector<SpaceTransform> objects;  // by object index
 
-    static RenderSpaces forScene(const Scene& scene) {
+    // The spaces of `scene` with the internal space's frame in world space at `internalToWorld`.
+    static RenderSpaces around(const Scene& scene, const Affine& internalToWorld) {
         RenderSpaces s;
-        const Affine worldToInternal = scene.camera.cameraToWorld.inverse();
+        const Affine worldToInternal = internalToWorld.inverse();
         s.world = SpaceTransform::fromSpaceToInternal(worldToInternal);
         s.camera = SpaceTransform::fromSpaceToInternal(Affine{});
         s.light = SpaceTransform::fromSpaceToInternal(worldToInternal * scene.lightToWorld);

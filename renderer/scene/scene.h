@@ -1,5 +1,5 @@
-// What the renderer draws: objects with their own transforms, a camera and a light, all placed in
-// world space. The renderer's internal space is the camera's space (see render_spaces.h).
+// What the renderer draws: objects with their own transforms and a light, all placed in world
+// space. Where the renderer's internal space lies is set apart from the scene (render_spaces.h).
 #pragma once
 
 #include <array>
@@ -40,6 +40,5 @@ struct Camera {
 
 struct Scene {
     std::vector<SceneObject> objects;
-    Camera camera;
     Affine lightToWorld;  // the key light's frame: the space that light-space output refers to
 };

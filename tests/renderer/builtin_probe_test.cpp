@@ -9,38 +9,36 @@
 #include <utility>
 #include <vector>
 
+#include "camera_render.h"
 #include "default_scene.h"
+#include "hosted_scene.h"
 #include "parameter_values.h"
-#include "render_spaces.h"
-#include "shader_plugin.h"
-#include "tile_renderer.h"
+#include "plugin_host.h"
 
 namespace {
 
 using Settings = std::vector<std::pair<std::string, std::string>>;
 
-// The plug-in hosted over the built-in scene, with one instance set up as given.
+// The plug-in hosted over the built-in scene from its own view, with one instance set up as given.
 struct SceneWithPlugin {
     explicit SceneWithPlugin(const Settings& settings) {
-        for (const auto& [name, value] : settings) instance.set(name, value);
+        for (const auto& [name, value] : settings) host.instance().set(name, value);
     }
-    Declaration declaration = readDeclaration(VANTREL_DECLARATION_PATH);
-    ShaderInstance instance{declaration};
-    Scene scene = defaultScene();
-    ShaderPlugin plugin{VANTREL_PLUGIN_PATH, declaration};
-    RenderSpaces spaces = RenderSpaces::forScene(scene);
-    RayTracer tracer{scene, spaces.worldToInternal()};
-    RenderContext context{&scene, &tracer, &spaces, &instance};
+    PluginHost host{VANTREL_PLUGIN_PATH, VANTREL_DECLARATION_PATH};
+    Camera camera = placeCamera(defaultSceneView(), CameraRequest{});
+    HostedScene scene{defaultScene(), camera.cameraToWorld, host.instance()};
 };
 
 // Two samples per pixel, so that the means of the samples are compared too.
 Frame render(const SceneWithPlugin& s, const SampleShader& shader) {
-    Frame frame(96, 60, frameChannels(s.declaration));
-    TileSettings tiles;
-    tiles.threads = 2;
-    tiles.samples = 2;
-    tiles.progress = false;
-    renderFrame(s.context, shader, s.declaration.resultSize, tiles, frame);
+    Frame frame(96, 60, frameChannels(s.host.declaration()));
+    CameraSettings settings;
+    settings.threads = 2;
+    settings.samples = 2;
+    settings.progress = false;
+    const ShadingSetup setup{s.scene.context(), shader, s.host.declaration().resultSize,
+                             frame.channels};
+    renderFrame(setup, s.camera, settings, frame);
     return frame;
 }
 
@@ -81,10 +79,8 @@ void PrintTo(const ProbeCase& c, std::ostream* os) {
 
 TEST_P(BuiltinProbeCase, FillsTheSameResultBlocksAsThePlugin) {
     SceneWithPlugin s(GetParam().settings);
-    const PluginSampleShader pluginShader(s.plugin, s.instance.parameters(),
-                                          s.declaration.resultSize);
-    const BuiltinProbe builtin(s.context, s.instance);
-    const Frame byPlugin = render(s, pluginShader);
+    const BuiltinProbe builtin(s.scene.context(), s.host.instance());
+    const Frame byPlugin = render(s, s.host.shader());
     const Frame byBuiltin = render(s, builtin);
 
     const std::size_t coverage = byPlugin.channel("coverage");
@@ -104,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Settings, BuiltinProbeCase, ::testing::ValuesIn(kCases)
 
 TEST(BuiltinProbe, RefusesAConnectedParameter) {
     SceneWithPlugin s(Settings{{"traceBack", "1"}});
-    s.instance.connect("startOffset", parseBuiltinShader("checker:1:0:0.01"));
-    EXPECT_THROW(BuiltinProbe(s.context, s.instance), ParameterError);
+    s.host.instance().connect("startOffset", parseBuiltinShader("checker:1:0:0.01"));
+    EXPECT_THROW(BuiltinProbe(s.scene.context(), s.host.instance()), ParameterError);
 }
 
 }  // namespace

@@ -4,10 +4,7 @@
 #include <mutex>
 
 #include "pixel_samples.h"
-#include "sample_accumulator.h"
-#include "surface_sample.h"
 #include "texel_padding.h"
-#include "tile_threads.h"
 
 namespace {
 
@@ -30,15 +27,9 @@ struct SampleSpot {
     float b1 = 0.0f, b2 = 0.0f;
 };
 
-// What one bake thread keeps: its render states, one result block, one texel's sums, and the
-// coverage, sample spots and values of the tile it works on with the padding round it.
-struct ThreadWork {
-    ThreadWork(const RenderContext& context, std::size_t resultSize,
-               const std::vector<FrameChannel>& channels)
-        : states(context), result((resultSize + 7) / 8), texel(channels) {}
-    StateChain states;
-    std::vector<uint64_t> result;  // whole 8-byte words, so that any field is aligned
-    SampleAccumulator texel;
+// What one bake thread keeps besides its shading: the coverage, sample spots and values of the
+// tile it works on with the padding round it.
+struct TileWork {
     std::vector<uint8_t> covered, overlapped;  // per texel of the padded region
     std::vector<SampleSpot> spots;             // samples per texel of the padded region
     std::vector<float> regionValues;           // channels per texel of the padded region
@@ -46,8 +37,7 @@ struct ThreadWork {
 };
 
 struct Bake {
-    const RenderContext& context;
-    const SampleShader& shader;
+    const RayTracer& tracer;
     const UvLayout& layout;
     const UvLocator& locator;
     const TexelGrid grid;
@@ -74,33 +64,19 @@ struct Bake {
     }
 
     // Shades the sample positions of a texel that lie on a triangle and writes its values.
-    std::size_t shade(ThreadWork& work, const SampleSpot* spots, float* out) const {
-        const Affine& internalToWorld = context.spaces->world.fromInternal;
-        std::size_t shaded = 0;
-        work.texel.clear();
-        for (std::size_t s = 0; s < samples.size(); ++s) {
+    std::size_t shade(PixelShading& shading, const SampleSpot* spots, float* out) const {
+        const auto sampleAt = [&](int s, SurfaceSample& sample) {
             const SampleSpot& spot = spots[s];
-            if (spot.triangle == SampleSpot::kNone) {
-                work.texel.addMiss();
-                continue;
-            }
+            if (spot.triangle == SampleSpot::kNone) return false;
             const UvTriangle& triangle = layout.triangles[spot.triangle];
-            // Described as a camera hit would be, seen from the camera at the internal origin but
-            // arriving against the surface's own normal, which is therefore never turned.
-            const SurfaceHit hit = context.tracer->surfacePoint(
-                triangle.object, triangle.triangle, spot.b1, spot.b2, Vec3{0.0, 0.0, 0.0});
-            std::fill(work.result.begin(), work.result.end(), 0);
-            shadeSurfaceSample(context, shader, work.states, hit, -hit.geometricNormal,
-                               work.result.data());
-            work.texel.addHit(work.result.data(), internalToWorld.point(hit.point),
-                              triangle.object);
-            ++shaded;
-        }
-        work.texel.write(out);
-        return shaded;
+            sample = onSurface(
+                tracer.surfacePoint(triangle.object, triangle.triangle, spot.b1, spot.b2));
+            return true;
+        };
+        return shading.shadePixel(int(samples.size()), sampleAt, out);
     }
 
-    BakeCounts tile(ThreadWork& work, int x0, int y0, int x1, int y1) const {
+    BakeCounts tile(PixelShading& shading, TileWork& work, int x0, int y0, int x1, int y1) const {
         const BakeSettings& s = grid.settings;
         const std::size_t n = channels.size();
         // The tile with its padding round it, within the image: every texel a padded texel of
@@ -129,7 +105,7 @@ struct Bake {
             float* v = work.regionValues.data() + std::size_t(i) * n;
             if (!shaded[i]) {
                 counts.samples +=
-                    shade(work, work.spots.data() + std::size_t(i) * samples.size(), v);
+                    shade(shading, work.spots.data() + std::size_t(i) * samples.size(), v);
                 shaded[i] = 1;
             }
             return v;
@@ -164,13 +140,12 @@ std::size_t coverageChannelOf(const std::vector<FrameChannel>& channels) {
 
 }  // namespace
 
-BakeCounts bakeTexels(const RenderContext& context, const SampleShader& shader,
-                      std::size_t resultSize, const UvLayout& layout, const UvRect& rect,
-                      const std::vector<FrameChannel>& channels, const BakeSettings& settings,
+BakeCounts bakeTexels(const ShadingSetup& setup, const UvLayout& layout, const UvRect& rect,
+                      const BakeSettings& settings,
                       const std::function<void(const BakedTile&)>& done) {
+    const std::vector<FrameChannel>& channels = setup.channels;
     const UvLocator locator(layout, rect);
-    const Bake bake{context,
-                    shader,
+    const Bake bake{*setup.context.tracer,
                     layout,
                     locator,
                     TexelGrid{rect, settings},
@@ -181,11 +156,12 @@ BakeCounts bakeTexels(const RenderContext& context, const SampleShader& shader,
 
     BakeCounts total;
     std::mutex doneMutex;  // one tile handed on at a time, and the totals with it
-    runTiles(
-        settings.width, settings.height, settings.tileSize, settings.threads, settings.progress,
-        "baking", [&] { return ThreadWork(context, resultSize, channels); },
-        [&](ThreadWork& mine, const ImageTile& t) {
-            const BakeCounts counts = bake.tile(mine, t.x0, t.y0, t.x1, t.y1);
+    const TileRun run{settings.width,   settings.height,   settings.tileSize,
+                      settings.threads, settings.progress, "baking"};
+    shadeTiles(
+        setup, run, [] { return TileWork{}; },
+        [&](PixelShading& shading, TileWork& mine, const ImageTile& t) {
+            const BakeCounts counts = bake.tile(shading, mine, t.x0, t.y0, t.x1, t.y1);
             std::lock_guard lock(doneMutex);
             done(BakedTile{t, mine.tileValues.data()});
             total += counts;

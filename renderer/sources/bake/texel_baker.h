@@ -1,8 +1,8 @@
 // The texels of a bake as a source of surface samples: sample positions inside each texel of a
-// rectangle of texture space are looked up in the mesh's UV layout, each one on a triangle becomes
-// the surface point, normal and derivatives of that triangle there, and the sample shader runs on
-// it as on a camera hit. Baked tile by tile on several threads; each tile is handed on as soon as
-// it is finished, so that memory grows with the threads and the tile size, not the resolution.
+// rectangle of texture space are looked up in the mesh's UV layout, and each one on a triangle
+// becomes a surface sample at that triangle's point there, with its own normal. Baked tile by tile
+// on several threads; each tile is handed on as soon as it is finished, so that memory grows with
+// the threads and the tile size, not the resolution.
 #pragma once
 
 #include <cstddef>
@@ -10,9 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "frame_channels.h"
-#include "render_states.h"
-#include "sample_shader.h"
+#include "sample_shading.h"
 #include "tile_threads.h"
 #include "uv_layout.h"
 
@@ -47,12 +45,11 @@ struct BakeCounts {
     }
 };
 
-// Bakes `rect` of texture space. The coverage channel is the fraction of a texel's sample
-// positions on a triangle, every other channel the mean over those; a padded texel takes the
-// values of the nearest covered texel within the padding, with coverage 0; any other texel is 0.
-// `done` is called once per tile, from the render threads, one at a time. An exception in any
-// thread (or in `done`) stops the others and is thrown again here.
-BakeCounts bakeTexels(const RenderContext& context, const SampleShader& shader,
-                      std::size_t resultSize, const UvLayout& layout, const UvRect& rect,
-                      const std::vector<FrameChannel>& channels, const BakeSettings& settings,
+// Bakes `rect` of texture space into the setup's channels. The coverage channel is the fraction of
+// a texel's sample positions on a triangle, every other channel the mean over those; a padded texel
+// takes the values of the nearest covered texel within the padding, with coverage 0; any other
+// texel is 0. `done` is called once per tile, from the render threads, one at a time. An exception
+// in any thread (or in `done`) stops the others and is thrown again here.
+BakeCounts bakeTexels(const ShadingSetup& setup, const UvLayout& layout, const UvRect& rect,
+                      const BakeSettings& settings,
                       const std::function<void(const BakedTile&)>& done);

@@ -1,4 +1,4 @@
-#include "renderer_defaults.h"
+#include "vantrel_shader.h"
 
 #include <string>
 

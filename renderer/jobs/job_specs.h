@@ -1,0 +1,75 @@
+// What the command line asks the renderer to do, as the jobs take it: a camera render or a bake.
+// Every default is declared here, once; the help text quotes them from here.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "camera_placement.h"
+#include "png_preview.h"
+#include "vantrel_shader.h"
+
+using NamedValues = std::vector<std::pair<std::string, std::string>>;
+
+// The plug-in, its declaration and what is set on its shader.
+struct ShaderSpec {
+    std::string plugin;                      // empty: the plug-in built with this renderer
+    std::optional<std::string> declaration;  // default: beside the plug-in, NAME.decl
+    NamedValues settings;                    // --set NAME=VALUE, in order
+    NamedValues connections;                 // --connect NAME=SHADER, in order
+
+    // The plug-in named, or the one that belongs to this renderer (plugin_location.h).
+    std::string pluginPath() const;
+    // The declaration named, or the one beside the plug-in.
+    std::string declarationPath() const;
+};
+
+// The images a job writes: the EXR image and the PNG picture of one result field.
+struct ImageSpec {
+    std::string exr;
+    std::string png;
+    std::string pngField = kPreviewField;
+    std::optional<PreviewRange> pngRange;  // default: 0 to the largest value
+    std::vector<std::string> channels;     // empty: all
+    bool half = false;
+    std::string compression = "rle";  // a name of kExrCompressions
+};
+
+// What both jobs take.
+struct JobSpec {
+    ShaderSpec shader;
+    ImageSpec images;
+    int samples = 16;  // per pixel or texel
+    int threads = 0;   // 0: one per core
+    bool quiet = false;
+
+    // The render threads asked for: one per core by default.
+    int renderThreads() const;
+};
+
+struct RenderJobSpec : JobSpec {
+    RenderJobSpec() {
+        images.exr = "out/vantrel.exr";
+        images.png = "out/vantrel.png";
+    }
+    std::optional<std::string> mesh;  // none: the built-in scene
+    bool ground = false;
+    int width = 640;
+    int height = 400;
+    CameraRequest camera;
+};
+
+struct BakeJobSpec : JobSpec {
+    BakeJobSpec() {
+        images.exr = "out/bake.exr";
+        images.png = "out/bake.png";
+    }
+    std::string mesh;
+    int width = 1024;  // texels
+    int height = 1024;
+    int padding = 8;  // texels
+    bool udim = false;
+    std::vector<int> tiles;  // empty: every tile that holds triangles
+};

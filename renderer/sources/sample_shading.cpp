@@ -1,0 +1,21 @@
+#include "sample_shading.h"
+
+#include <algorithm>
+
+PixelShading::PixelShading(const ShadingSetup& setup)
+    : setup_(setup),
+      states_(setup.context),
+      result_((setup.resultSize + 7) / 8),
+      sums_(setup.channels) {}
+
+void PixelShading::shade(const SurfaceSample& sample) {
+    const RenderContext& context = setup_.context;
+    RenderState& state = states_.freshSample();
+    describeSample(state, sample);
+    state.shader = context.instance->call();
+    std::fill(result_.begin(), result_.end(), 0);
+    setup_.shader.shade(result_.data(), state);
+    const SurfaceHit& surface = sample.surface;
+    sums_.addHit(result_.data(), context.spaces->world.fromInternal.point(surface.point),
+                 surface.primitive->object);
+}
