@@ -105,6 +105,7 @@ std::string defaultOf(int v) {
 struct RawOptions {
     std::vector<std::string> settings, connections;
     std::string cameraPosition, cameraTarget, cameraUp, pngRange, channels, resolution, tiles;
+    std::string exr, png;
     std::optional<double> fov;
 };
 
@@ -112,7 +113,7 @@ struct RawOptions {
 // options both take are declared once, here, and given to both.
 void declareOptions(CLI::App& app, Specs& s, RawOptions& raw, bool bake) {
     const JobSpec& defaults = s.common;
-    ImageSpec& images = bake ? s.bake.images : s.render.images;
+    const ImageSpec& images = bake ? s.bake.images : s.render.images;  // the mode's defaults
     if (bake) {
         app.footer(
             "Sample positions spread over each texel of the mesh's first texture-coordinate set\n"
@@ -230,7 +231,7 @@ void declareOptions(CLI::App& app, Specs& s, RawOptions& raw, bool bake) {
     app.add_option("--threads", s.common.threads, "render threads (default: one per core)")
         ->type_name("N")
         ->check(wholeNumber(0, 1024));
-    app.add_option("--exr", images.exr, "the EXR image (default " + images.exr + ")")
+    app.add_option("--exr", raw.exr, "the EXR image (default " + images.exr + ")")
         ->type_name("PATH");
     app.add_option("--channels", raw.channels,
                    "write only these channels to the EXR image, separated by commas: result\n"
@@ -255,7 +256,7 @@ void declareOptions(CLI::App& app, Specs& s, RawOptions& raw, bool bake) {
                  "write colours, booleans, unit normals and derivatives and coverage as\n"
                  "16-bit floats; distances, points and objectId stay 32-bit");
     app.add_option(
-           "--png", images.png,
+           "--png", raw.png,
            std::string(bake ? "the PNG picture, at most 1024 pixels across" : "the PNG picture") +
                " (default " + images.png + ")")
         ->type_name("PATH");
@@ -303,14 +304,13 @@ struct Tables {
     }
 };
 
-// The mode's spec with the options both tables take.
+// The mode's spec with the options both tables take; the images' paths, where not given, are the
+// mode's own defaults.
 template <class Spec>
-Spec withCommonOptions(Spec spec, const JobSpec& common) {
-    ImageSpec images = common.images;
-    images.exr = spec.images.exr;
-    images.png = spec.images.png;
-    static_cast<JobSpec&>(spec) = common;
-    spec.images = std::move(images);
+Spec withCommonOptions(Spec spec, JobSpec common, bool exrGiven, bool pngGiven) {
+    if (!exrGiven) common.images.exr = spec.images.exr;
+    if (!pngGiven) common.images.png = spec.images.png;
+    static_cast<JobSpec&>(spec) = std::move(common);
     return spec;
 }
 
@@ -334,6 +334,13 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     const bool baking = tables.bake->parsed();
     if (baking) {
         CLI::App& bake = *tables.bake;
+        // An option of the camera render given before `bake` would be taken and then ignored.
+        for (const CLI::Option* option : app.get_options()) {
+            if (option->count() > 0 && bake.get_option_no_throw(option->get_name()) == nullptr) {
+                throw UsageError(option->get_name() +
+                                 " is an option of the camera render, not of 'bake'");
+            }
+        }
         if (bake.count("--resolution")) readResolution(raw.resolution, s.bake);
         if (bake.count("--tiles")) {
             try {
@@ -360,8 +367,11 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     };
     if (given("--png-range")) common.images.pngRange = previewRange(raw.pngRange);
     if (given("--channels")) common.images.channels = nameList("--channels", raw.channels);
-    if (baking) return {withCommonOptions(std::move(s.bake), common), false};
-    return {withCommonOptions(std::move(s.render), common), false};
+    common.images.exr = raw.exr;
+    common.images.png = raw.png;
+    const bool exr = given("--exr"), png = given("--png");
+    if (baking) return {withCommonOptions(std::move(s.bake), std::move(common), exr, png), false};
+    return {withCommonOptions(std::move(s.render), std::move(common), exr, png), false};
 }
 
 std::string usageText(bool bake) {

@@ -160,6 +160,8 @@ const BadInput kBadInputs[] = {
      1,
      "cannot use the mesh file '.*huge.gltf': mesh '.*' is placed by a transform that is not "
      "finite"},
+    {"ColladaOfCamerasOnly", model("Collada/cameras.dae"), 1,
+     "cannot use the mesh file '.*cameras.dae': it holds no triangles"},
     {"ObjOfASinglePoint",
      [](const ScratchFolder& s) {
          return std::vector<std::string>{

@@ -386,4 +386,45 @@ TEST_P(BadBakeInput, IsRefusedWithAMessageAndNothingWritten) {
 INSTANTIATE_TEST_SUITE_P(Bake, BadBakeInput, ::testing::ValuesIn(kBadBakes),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// An EXR image and its PNG picture stand or go together, in a bake as in a camera render: when
+// either cannot be written (a folder has its name), neither is left, and the run fails.
+TEST(ImagePair, OneThatCannotBeWrittenTakesTheOtherWithIt) {
+    struct Case {
+        const char* name;
+        bool bake;
+        bool pictureFails;  // else the EXR image fails
+    };
+    const Case cases[] = {{"render, picture", false, true},
+                          {"render, image", false, false},
+                          {"bake, picture", true, true},
+                          {"bake, image", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        const std::string taken = scratch.file("taken");
+        std::filesystem::create_directory(taken);
+        const std::string exr = c.pictureFails ? scratch.file("out.exr") : taken;
+        const std::string png = c.pictureFails ? taken : scratch.file("out.png");
+        std::vector<std::string> arguments = {"--exr", exr, "--png", png};
+        if (c.bake) {
+            arguments.insert(
+                arguments.begin(),
+                {"bake", "--mesh", scratch.write("box.obj", boxObj()), "--resolution", "32"});
+        } else {
+            arguments.insert(arguments.end(), {"--width", "32", "--height", "20"});
+        }
+        const RendererRun run = runRenderer(scratch, arguments);
+        ASSERT_TRUE(run.exited) << "died on a signal";
+        EXPECT_EQ(run.exitCode, 1) << run.errors;
+        EXPECT_NE(run.errors.find(c.pictureFails ? "cannot write the PNG image"
+                                                 : "cannot write the EXR image"),
+                  std::string::npos)
+            << run.errors;
+        EXPECT_FALSE(std::filesystem::is_regular_file(exr));
+        EXPECT_FALSE(std::filesystem::is_regular_file(png));
+        EXPECT_FALSE(std::filesystem::exists(exr + ".partial"));
+        EXPECT_FALSE(std::filesystem::exists(png + ".partial"));
+    }
+}
+
 }  // namespace

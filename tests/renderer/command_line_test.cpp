@@ -1,0 +1,156 @@
+// The command line, parsed in-process into the spec of a camera render or of a bake: an option
+// given again takes the value given last, options before `bake` that both modes take reach the
+// bake, and each mode's own options are refused in the other.
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+CommandLine parse(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "vantrel-render");
+    std::vector<const char*> argv;
+    for (const std::string& a : arguments) argv.push_back(a.c_str());
+    return parseCommandLine(int(argv.size()), argv.data());
+}
+
+const RenderJobSpec& render(const CommandLine& line) {
+    return std::get<RenderJobSpec>(line.job);
+}
+const BakeJobSpec& bake(const CommandLine& line) {
+    return std::get<BakeJobSpec>(line.job);
+}
+
+struct Accepted {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::function<void(const CommandLine&)> check;
+};
+
+const Accepted kAccepted[] = {
+    {"defaults_of_a_camera_render",
+     {},
+     [](const CommandLine& l) {
+         ASSERT_FALSE(l.isBake());
+         EXPECT_EQ(render(l).images.exr, "out/vantrel.exr");
+         EXPECT_EQ(render(l).images.png, "out/vantrel.png");
+         EXPECT_EQ(render(l).width, 640);
+         EXPECT_EQ(render(l).images.pngField, "backDistance");
+     }},
+    {"defaults_of_a_bake",
+     {"bake", "--mesh", "m.obj"},
+     [](const CommandLine& l) {
+         ASSERT_TRUE(l.isBake());
+         EXPECT_EQ(bake(l).mesh, "m.obj");
+         EXPECT_EQ(bake(l).images.exr, "out/bake.exr");
+         EXPECT_EQ(bake(l).images.png, "out/bake.png");
+         EXPECT_EQ(bake(l).width, 1024);
+         EXPECT_EQ(bake(l).padding, 8);
+         EXPECT_EQ(bake(l).samples, 16);
+     }},
+    {"the_last_value_wins",
+     {"--samples", "4", "--width", "10", "--samples", "8", "--width", "20", "--exr", "a.exr",
+      "--exr", "b.exr"},
+     [](const CommandLine& l) {
+         EXPECT_EQ(render(l).samples, 8);
+         EXPECT_EQ(render(l).width, 20);
+         EXPECT_EQ(render(l).images.exr, "b.exr");
+     }},
+    {"options_before_bake_reach_the_bake",
+     {"--samples", "4", "--exr", "t.exr", "--set", "traceFront=1", "--quiet", "bake", "--mesh",
+      "m.obj"},
+     [](const CommandLine& l) {
+         EXPECT_EQ(bake(l).samples, 4);
+         EXPECT_EQ(bake(l).images.exr, "t.exr");
+         EXPECT_EQ(bake(l).images.png, "out/bake.png");
+         EXPECT_EQ(bake(l).shader.settings, (NamedValues{{"traceFront", "1"}}));
+         EXPECT_TRUE(bake(l).quiet);
+     }},
+    {"a_value_after_bake_overrides_one_before",
+     {"--samples", "4", "--channels", "hitColor", "--png", "a.png", "bake", "--mesh", "m.obj",
+      "--samples", "2", "--channels", "coverage", "--png", "b.png"},
+     [](const CommandLine& l) {
+         EXPECT_EQ(bake(l).samples, 2);
+         EXPECT_EQ(bake(l).images.channels, std::vector<std::string>{"coverage"});
+         EXPECT_EQ(bake(l).images.png, "b.png");
+     }},
+    {"settings_and_connections_keep_their_order",
+     {"--set", "traceFront=1", "--connect", "backRange=checker:1:0:1", "--set", "traceFront=0"},
+     [](const CommandLine& l) {
+         EXPECT_EQ(render(l).shader.settings,
+                   (NamedValues{{"traceFront", "1"}, {"traceFront", "0"}}));
+         EXPECT_EQ(render(l).shader.connections,
+                   (NamedValues{{"backRange", "checker:1:0:1"}}));
+     }},
+    {"a_bake_of_width_by_height_texels",
+     {"bake", "--mesh", "m.obj", "--resolution", "64x32", "--udim", "--tiles", "1001,1003-1004"},
+     [](const CommandLine& l) {
+         EXPECT_EQ(bake(l).width, 64);
+         EXPECT_EQ(bake(l).height, 32);
+         EXPECT_TRUE(bake(l).udim);
+         EXPECT_EQ(bake(l).tiles, (std::vector<int>{1001, 1003, 1004}));
+     }},
+    {"the_camera_as_asked",
+     {"--camera-position", "1,2,3", "--fov", "30", "--turntable", "90"},
+     [](const CommandLine& l) {
+         ASSERT_TRUE(render(l).camera.position.has_value());
+         EXPECT_EQ(render(l).camera.position->z, 3.0);
+         EXPECT_EQ(render(l).camera.verticalFovDegrees, 30.0);
+         EXPECT_EQ(render(l).camera.turntableDegrees, 90.0);
+     }},
+    {"help_of_the_bake",
+     {"bake", "--help"},
+     [](const CommandLine& l) {
+         EXPECT_TRUE(l.help);
+         EXPECT_TRUE(l.isBake());
+     }},
+};
+
+struct Refused {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* message;  // part of what the user is told
+};
+
+const Refused kRefused[] = {
+    {"camera_option_in_a_bake", {"bake", "--mesh", "m.obj", "--width", "64"}, "--width"},
+    {"camera_option_before_bake", {"--ground", "bake", "--mesh", "m.obj"}, "--ground"},
+    {"bake_option_in_a_camera_render", {"--padding", "4"}, "--padding"},
+    {"bake_resolution_in_a_camera_render", {"--resolution", "64"}, "--resolution"},
+    {"bake_without_a_mesh", {"bake"}, "--mesh"},
+    {"setting_without_a_value", {"--set", "traceFront"}, "NAME=VALUE"},
+    {"tiles_without_udim", {"bake", "--mesh", "m.obj", "--tiles", "1001"}, "--udim"},
+};
+
+class AcceptedLine : public ::testing::TestWithParam<Accepted> {};
+class RefusedLine : public ::testing::TestWithParam<Refused> {};
+void PrintTo(const Accepted& c, std::ostream* out) {
+    *out << c.name;
+}
+void PrintTo(const Refused& c, std::ostream* out) {
+    *out << c.name;
+}
+
+TEST_P(AcceptedLine, BecomesTheSpecAskedFor) {
+    GetParam().check(parse(GetParam().arguments));
+}
+
+TEST_P(RefusedLine, IsAUsageErrorNamingTheOption) {
+    try {
+        parse(GetParam().arguments);
+        FAIL() << "accepted";
+    } catch (const UsageError& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, AcceptedLine, ::testing::ValuesIn(kAccepted),
+                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(CommandLine, RefusedLine, ::testing::ValuesIn(kRefused),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
