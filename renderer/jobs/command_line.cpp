@@ -118,13 +118,14 @@ void declareOptions(CLI::App& app, Specs& s, RawOptions& raw, bool bake) {
         app.footer(
             "Sample positions spread over each texel of the mesh's first texture-coordinate set\n"
             "become surface points of the triangle under them (the first in file order where\n"
-            "triangles overlap), the plug-in shades each as a camera hit, and the samples of a\n"
-            "texel are averaged into every result field of a tiled OpenEXR image, with a PNG\n"
-            "picture of one of them; coverage is the fraction of a texel's samples on the\n"
-            "surface. The top row of an image is v = 1. The bake shades with traceBack=1,\n"
-            "startOffset=-0.001 and outputSpace=2 before any --set, so that backDistance is the\n"
-            "thickness along the inward normal. Exit code 2: a malformed command line; 1: input\n"
-            "that cannot be used.");
+            "triangles overlap), the plug-in shades each with the surface's own normal, and the\n"
+            "samples of a texel are averaged into every result field of a tiled OpenEXR image,\n"
+            "with a PNG picture of one of them; coverage is the fraction of a texel's samples\n"
+            "on the surface. The top row of an image is v = 1. The bake shades with\n" +
+            rendererDefaultsText() +
+            " before any --set,\n"
+            "so that backDistance is the thickness along the inward normal. Exit code 2: a\n"
+            "malformed command line; 1: input that cannot be used.");
     } else {
         app.description(
             "Renders a scene with the vantrel shader on every surface: each camera sample that\n"
@@ -132,7 +133,8 @@ void declareOptions(CLI::App& app, Specs& s, RawOptions& raw, bool bake) {
             "every result field goes into an OpenEXR image, with a PNG picture of one of them.\n"
             "'vantrel-render bake --help' shows how to bake the shader into a mesh's textures.\n");
         app.footer(
-            "Every scene is rendered with traceBack=1, startOffset=-0.001 and outputSpace=2\n"
+            "Every scene is rendered with " + rendererDefaultsText() +
+            "\n"
             "before any --set: each camera hit is probed inward, from just inside the surface,\n"
             "and the geometric results come out in world space; backDistance is then the\n"
             "thickness along the inward normal. Exit code 2: a malformed command line; 1: input\n"

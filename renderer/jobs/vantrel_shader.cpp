@@ -1,7 +1,5 @@
 #include "vantrel_shader.h"
 
-#include <string>
-
 #include "vantrel_host.h"
 
 namespace {
@@ -12,14 +10,29 @@ struct DefaultSetting {
     std::string value;
 };
 
-}  // namespace
-
-void applyRendererDefaults(ShaderInstance& instance) {
-    const DefaultSetting defaults[] = {
+std::vector<DefaultSetting> rendererDefaults() {
+    return {
         {"traceBack", FieldType::kBoolean, "1"},
         {"startOffset", FieldType::kScalar, "-0.001"},
         {"outputSpace", FieldType::kInteger, std::to_string(outputSpaceWorld)},
     };
-    for (const DefaultSetting& s : defaults)
+}
+
+}  // namespace
+
+void applyRendererDefaults(ShaderInstance& instance) {
+    for (const DefaultSetting& s : rendererDefaults())
         instance.set(instance.require(s.name, s.type).name, s.value);
+}
+
+std::string rendererDefaultsText() {
+    const std::vector<DefaultSetting> defaults = rendererDefaults();
+    std::string text;
+    for (std::size_t i = 0; i < defaults.size(); ++i) {
+        text += (i == 0                     ? ""
+                 : i + 1 == defaults.size() ? " and "
+                                            : ", ") +
+                std::string(defaults[i].name) + "=" + defaults[i].value;
+    }
+    return text;
 }

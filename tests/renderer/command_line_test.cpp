@@ -83,8 +83,7 @@ const Accepted kAccepted[] = {
      [](const CommandLine& l) {
          EXPECT_EQ(render(l).shader.settings,
                    (NamedValues{{"traceFront", "1"}, {"traceFront", "0"}}));
-         EXPECT_EQ(render(l).shader.connections,
-                   (NamedValues{{"backRange", "checker:1:0:1"}}));
+         EXPECT_EQ(render(l).shader.connections, (NamedValues{{"backRange", "checker:1:0:1"}}));
      }},
     {"a_bake_of_width_by_height_texels",
      {"bake", "--mesh", "m.obj", "--resolution", "64x32", "--udim", "--tiles", "1001,1003-1004"},

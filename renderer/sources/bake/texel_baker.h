@@ -15,10 +15,10 @@
 #include "uv_layout.h"
 
 struct BakeSettings {
-    int width = 1024;  // texels across the rectangle; the top row is its largest v
-    int height = 1024;
-    int samples = 16;  // sample positions per texel
-    int padding = 8;   // texels
+    int width = 1;  // texels across the rectangle; the top row is its largest v
+    int height = 1;
+    int samples = 1;  // sample positions per texel
+    int padding = 0;  // texels
     int threads = 1;
     int tileSize = 64;
     bool progress = true;
