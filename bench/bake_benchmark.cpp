@@ -111,8 +111,8 @@ int main(int argc, char** argv) {
         std::vector<uint8_t> hits(probes.size(), 0);
         for (int r = 0; r < repetitions; ++r) {
             bake.push_back(seconds([&] {
-                bakeRays =
-                    bakeTexels(setup, layout, unit, settings, [](const BakedTile&) {}).samples;
+                bakeRays = bakeTexels(setup, {layout}, {0, unit}, settings, [](const BakedTile&) {
+                           }).samples;
             }));
             bare.push_back(seconds([&] {
                 onEveryCore(probes.size(), [&](std::size_t i) {

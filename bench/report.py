@@ -7,11 +7,13 @@ RESULTS_DIR holds what tools/bench.sh gathered: timing.json (Google Benchmark, e
 instructions-KIND-SETTING.txt (the plug-in's own instructions per call), render.json (the reference
 renderer with the plug-in and with its built-in probe), frame.json (a 1920 x 1080 frame rendered
 and written, rays through a real model), bake.json and bake-memory.json (the bake's throughput
-beside a bare ray loop, and its peak memory by resolution), allocations.txt (the allocation test's verdict) and
-machine.txt. Timings are medians over the repetitions; ratios are medians of the
+beside a bare ray loop, and its peak memory by resolution), high-setup.json, high-model.json and
+high-bake.txt (a bake from a sculpt of four million triangles: its set-up, memory and summary),
+allocations.txt (the allocation test's verdict) and machine.txt. Timings are medians over the repetitions; ratios are medians of the
 ratios of repetitions run side by side.
 """
 import json
+import re
 import statistics
 import sys
 from collections import defaultdict
@@ -173,6 +175,21 @@ def main():
             growth = memory[-1][1] / memory[0][1]
             row(f"   peak memory {memory[-1][0]} / {memory[0][0]}", f"{growth:.2f}", "<= 1.10",
                 verdict(growth, 1.10))
+
+    setup_path = results / "high-setup.json"
+    if setup_path.exists():
+        setup = json.loads(setup_path.read_text())
+        triangles = json.loads((results / "high-model.json").read_text())["triangles"]
+        section(f"9. High to low: a sculpt of {triangles} triangles (PLY) onto a 2304-triangle torus")
+        row("   whole bake of 16 x 16 texels (read both models, build, bake)",
+            f"{setup['seconds']:.2f} s")
+        row("   its peak memory", f"{setup['kib'] / 1024:.0f} MiB")
+        row("   peak memory per sculpt triangle", f"{setup['kib'] * 1024 / triangles:.0f} B")
+        summary = (results / "high-bake.txt").read_text()
+        match = re.search(r"in ([0-9.]+) s: .* (\d+) surface samples shaded", summary)
+        if match:
+            row("   512 x 512 texels, 4 samples, --spread 180: samples per second",
+                f"{int(match.group(2)) / float(match.group(1)) / 1e6:.2f} M")
 
     machine = (results / "machine.txt").read_text().strip()
     print(f"{machine}; timings are medians of {repetitions} repetitions on a shared machine")

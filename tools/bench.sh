@@ -70,6 +70,22 @@ $build/bench/vantrel-bake-bench --repetitions "$repetitions" --model "$duck" >"$
   echo "}"
 } >"$results/bake-memory.json"
 
+echo "a bake from a sculpt of four million triangles onto a low-poly model..." >&2
+sculpt=$results/sculpt
+python3 renderer/doc/sculpted_torus.py "$sculpt" 2048x1024 >/dev/null
+projection=(--mesh "$sculpt/low.obj" --high "$sculpt/high.ply" --front 0.06 --rear 0.06
+            --exr "$results/sculpt.exr" --png "$results/sculpt.png")
+# Peak resident memory (KiB) and seconds of a bake of 16 x 16 texels: all set-up, reading both
+# models and building the sculpt's acceleration structure.
+/usr/bin/time -f '{"kib": %M, "seconds": %e}' -o "$results/high-setup.json" \
+  $build/renderer/vantrel-render bake --quiet --resolution 16 --samples 1 "${projection[@]}"
+# Throughput: the run's summary line says its seconds and the surface samples it shaded.
+$build/renderer/vantrel-render bake --resolution 512 --samples 4 --spread 180 "${projection[@]}" \
+  2>&1 | tr '\r' '\n' | grep '^baked' >"$results/high-bake.txt"
+echo "{\"triangles\": $(grep -a -m1 '^element face' "$sculpt/high.ply" | cut -d' ' -f3)}" \
+  >"$results/high-model.json"
+rm -rf "$sculpt" "$results/sculpt.exr" "$results/sculpt.png"
+
 echo "allocation test..." >&2
 if $build/tests/allocation/vantrel_allocation_tests >"$results/allocation-test.log" 2>&1; then
   echo passed >"$results/allocations.txt"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frame.h"
+#include "high_projection.h"
 #include "hosted_scene.h"
 #include "image_output.h"
 #include "image_size.h"
@@ -16,6 +17,7 @@
 #include "parameter_values.h"
 #include "texel_baker.h"
 #include "tiled_exr_output.h"
+#include "triangle_surfaces.h"
 #include "udim_tiles.h"
 #include "uv_layout.h"
 
@@ -146,19 +148,118 @@ struct Preview {
 };
 
 // A bake's internal space, and so its camera space, is that of the camera a camera render of the
-// model stands at by default, so that camera-space results of the two agree.
+// model shaded (the mesh, or --high) stands at by default, so that camera-space results of the two
+// agree.
 Camera bakeCamera(const BoundingSphere& bounds) {
     return placeCamera(framingView(bounds, bounds.centre, kModelFovDegrees, 1.0), CameraRequest{});
 }
 
+BoundingSphere boundsOf(const std::vector<SceneObject>& objects, const std::string& file) {
+    try {
+        return boundingSphere(objects);
+    } catch (const std::runtime_error& e) {
+        throw FileError(FileError::File::kMesh, file, e.what());
+    }
+}
+
+Scene sceneOf(std::vector<SceneObject> objects, const std::string& file) {
+    try {
+        return meshScene(std::move(objects), false);
+    } catch (const std::runtime_error& e) {
+        throw FileError(FileError::File::kMesh, file, e.what());
+    }
+}
+
+// What the bake's samples are shaded on: the mesh itself, or --high with the mesh's samples
+// projected onto it.
+struct BakeTarget {
+    Camera camera;  // whose space is camera space
+    std::unique_ptr<HostedScene> hosted;
+    std::unique_ptr<TriangleSurfaces> low;  // with --high: the mesh, placed as the scene is
+    std::unique_ptr<Cage> cage;
+    ProjectionDistances distances;
+    std::unique_ptr<HighProjection> projection;
+};
+
+BakeTarget ownTarget(const BakeJobSpec& spec, std::vector<SceneObject> objects,
+                     const ShaderInstance& instance) {
+    BakeTarget target;
+    target.camera = bakeCamera(boundsOf(objects, spec.mesh));
+    target.hosted = std::make_unique<HostedScene>(sceneOf(std::move(objects), spec.mesh),
+                                                  target.camera.cameraToWorld, instance);
+    return target;
+}
+
+BakeTarget highTarget(const BakeJobSpec& spec, std::vector<SceneObject> lowObjects,
+                      const ShaderInstance& instance) {
+    BakeTarget target;
+    const BoundingSphere lowBounds = boundsOf(lowObjects, spec.mesh);
+    const double fraction = BakeJobSpec::kProjectionFraction * 2.0 * lowBounds.radius;
+    target.distances = {spec.front.value_or(fraction), spec.rear.value_or(fraction)};
+
+    const std::string& highFile = *spec.high;
+    std::vector<SceneObject> highObjects = loadMeshFile(highFile);
+    target.camera = bakeCamera(boundsOf(highObjects, highFile));
+    const Affine worldToInternal = target.camera.cameraToWorld.inverse();
+
+    // The mesh is held once, in internal space; its texture space was read from it before.
+    target.low = std::make_unique<TriangleSurfaces>(lowObjects.size());
+    try {
+        for (uint32_t i = 0; i < lowObjects.size(); ++i) {
+            SceneObject& object = lowObjects[i];
+            if (auto* mesh = std::get_if<TriangleMesh>(&object.shape))
+                target.low->add(i, std::move(*mesh), objectToInternal(object, worldToInternal));
+        }
+    } catch (const std::runtime_error& e) {
+        throw FileError(FileError::File::kMesh, spec.mesh, e.what());
+    }
+    if (spec.cage) {
+        const std::vector<SceneObject> cageObjects = loadMeshFile(*spec.cage);
+        try {
+            target.cage = std::make_unique<Cage>(
+                makeCage(*target.low, lowObjects.size(), cageObjects, worldToInternal));
+        } catch (const std::exception& e) {
+            throw FileError(FileError::File::kMesh, *spec.cage, e.what());
+        }
+    }
+    lowObjects.clear();
+
+    target.hosted = std::make_unique<HostedScene>(sceneOf(std::move(highObjects), highFile),
+                                                  target.camera.cameraToWorld, instance);
+    target.projection = std::make_unique<HighProjection>(*target.low, target.cage.get(),
+                                                         target.hosted->tracer(), target.distances);
+    return target;
+}
+
+std::string text(double v) {
+    char out[32];
+    std::snprintf(out, sizeof out, "%g", v);
+    return out;
+}
+
 ExrAttributes bakeAttributes(ExrAttributes attributes, const BakeJobSpec& spec,
-                             const BakeImage& image) {
+                             const BakeTarget& target, const BakeImage& image) {
     attributes.push_back({"vantrel/bake/resolution",
                           std::to_string(spec.width) + "x" + std::to_string(spec.height)});
     attributes.push_back({"vantrel/bake/padding", std::to_string(spec.padding)});
     if (image.tile != 0)
         attributes.push_back({"vantrel/bake/udimTile", std::to_string(image.tile)});
+    if (spec.high) {
+        attributes.push_back({"vantrel/bake/high", *spec.high});
+        if (spec.cage) attributes.push_back({"vantrel/bake/cage", *spec.cage});
+        attributes.push_back({"vantrel/bake/front", text(target.distances.front)});
+        attributes.push_back({"vantrel/bake/rear", text(target.distances.rear)});
+    }
     return attributes;
+}
+
+// " from 'low.obj' onto 'high.ply' (front 0.02, rear 0.02)" for the summary; empty for a bake of
+// the mesh itself.
+std::string projectionText(const BakeJobSpec& spec, const BakeTarget& target) {
+    if (!spec.high) return {};
+    return " projected onto '" + *spec.high + "'" +
+           (spec.cage ? " from the cage '" + *spec.cage + "'" : std::string()) + " (front " +
+           text(target.distances.front) + ", rear " + text(target.distances.rear) + ")";
 }
 
 }  // namespace
@@ -183,31 +284,27 @@ void runBakeJob(const BakeJobSpec& spec) {
     std::vector<SceneObject> objects = loadMeshFile(spec.mesh);
     const UvLayout layout = uvLayoutOf(objects, spec.mesh);
     const std::vector<BakeImage> images = bakeImages(spec, layout);
-    Scene scene;
-    Camera camera;
-    try {
-        camera = bakeCamera(boundingSphere(objects));
-        scene = meshScene(std::move(objects), false);
-    } catch (const std::runtime_error& e) {
-        throw FileError(FileError::File::kMesh, spec.mesh, e.what());
-    }
-    const HostedScene hosted(std::move(scene), camera.cameraToWorld, host->instance());
-    const RenderRecord record = renderRecord(*host, spec, spec.mesh, false, camera);
+    const BakeTarget target = spec.high ? highTarget(spec, std::move(objects), host->instance())
+                                        : ownTarget(spec, std::move(objects), host->instance());
+    const HostedScene& hosted = *target.hosted;
+    const RenderRecord record = renderRecord(*host, spec, spec.mesh, false, target.camera);
 
     const auto start = std::chrono::steady_clock::now();
     BakeCounts total;
     {
         const PluginLifetime lifetime(*host, hosted.context());
+        const ProbeCone cone(spec.spread, spec.samples);
         const ShadingSetup setup{hosted.context(), host->shader(), host->declaration().resultSize,
-                                 channels.all};
+                                 channels.all, &cone};
+        const BakedSurface surface{layout, target.projection.get()};
         for (const BakeImage& image : images) {
             TiledExrWriter exr(image.exr, settings.width, settings.height, settings.tileSize,
                                channels.all, channels.written,
-                               bakeAttributes(exrAttributes(record), spec, image),
+                               bakeAttributes(exrAttributes(record), spec, target, image),
                                exrCompressionNamed(spec.images.compression));
             Preview preview(settings, channels.all, shown);
-            const BakeCounts counts =
-                bakeTexels(setup, layout, image.rect, settings, [&](const BakedTile& tile) {
+            const BakeCounts counts = bakeTexels(
+                setup, surface, {image.tile, image.rect}, settings, [&](const BakedTile& tile) {
                     exr.writeTile(tile.tile.column, tile.tile.row, tile.values);
                     preview.add(tile, channels.all.size());
                 });
@@ -217,9 +314,13 @@ void runBakeJob(const BakeJobSpec& spec) {
             });
             total += counts;
             if (!spec.quiet) {
-                std::fprintf(stderr, "%s: %zu texels covered, %zu padded; %s (%s, %g to %g)\n",
+                const std::string unprojected =
+                    spec.high ? ", " + std::to_string(counts.unprojectedTexels) + " unprojected"
+                              : "";
+                std::fprintf(stderr, "%s: %zu texels covered, %zu padded%s; %s (%s, %g to %g)\n",
                              image.exr.c_str(), counts.coveredTexels, counts.paddedTexels,
-                             image.png.c_str(), shown.name.c_str(), range.low, range.high);
+                             unprojected.c_str(), image.png.c_str(), shown.name.c_str(), range.low,
+                             range.high);
             }
         }
     }
@@ -228,10 +329,20 @@ void runBakeJob(const BakeJobSpec& spec) {
     const double texels = double(settings.width) * settings.height * double(images.size());
     if (!spec.quiet) {
         std::fprintf(stderr,
-                     "baked %zu image%s of %d x %d texels, %d samples per texel, %d threads, in "
-                     "%.2f s: %.0f texels per second, %zu surface samples shaded\n",
+                     "baked %zu image%s of %d x %d texels%s, %d samples per texel%s, %d threads, "
+                     "in %.2f s: %.0f texels per second, %zu surface samples shaded\n",
                      images.size(), images.size() == 1 ? "" : "s", settings.width, settings.height,
-                     settings.samples, settings.threads, seconds, texels / seconds, total.samples);
+                     projectionText(spec, target).c_str(), settings.samples,
+                     spreadText(spec.spread).c_str(), settings.threads, seconds, texels / seconds,
+                     total.samples);
+    }
+    if (total.unprojectedTexels > 0) {
+        std::fprintf(stderr,
+                     "vantrel-render: warning: %zu texels of '%s' have samples that found no "
+                     "surface of '%s' within --front %g and --rear %g; raise them%s\n",
+                     total.unprojectedTexels, spec.mesh.c_str(), spec.high->c_str(),
+                     target.distances.front, target.distances.rear,
+                     spec.cage ? "" : " or project from a cage (--cage)");
     }
     if (total.overlappedTexels > 0) {
         std::fprintf(stderr,

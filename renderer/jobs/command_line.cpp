@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "default_scene.h"
@@ -83,6 +84,19 @@ CLI::Validator numberBetween(double low, double high, const char* what) {
         "");
 }
 
+// A number from `low` to `high`, both included.
+CLI::Validator numberWithin(double low, double high, const char* what) {
+    return CLI::Validator(
+        [low, high, what](std::string& text) -> std::string {
+            double v = 0.0;
+            if (!parseNumber(text, v) || !(v >= low) || !(v <= high)) {
+                return std::string("expects ") + what + ", not '" + text + "'";
+            }
+            return {};
+        },
+        "");
+}
+
 // What the two tables fill: the options both take (but the images' paths, whose defaults differ),
 // and each mode's own. Each starts from the specs' defaults.
 struct Specs {
@@ -107,6 +121,7 @@ struct RawOptions {
     std::string cameraPosition, cameraTarget, cameraUp, pngRange, channels, resolution, tiles;
     std::string exr, png;
     std::optional<double> fov;
+    std::string distribution;
 };
 
 // The one table of options, for the camera render or, with `bake`, for the bake subcommand: the
@@ -118,10 +133,12 @@ void declareOptions(CLI::App& app, Specs& s, RawOptions& raw, bool bake) {
         app.footer(
             "Sample positions spread over each texel of the mesh's first texture-coordinate set\n"
             "become surface points of the triangle under them (the first in file order where\n"
-            "triangles overlap), the plug-in shades each with the surface's own normal, and the\n"
-            "samples of a texel are averaged into every result field of a tiled OpenEXR image,\n"
-            "with a PNG picture of one of them; coverage is the fraction of a texel's samples\n"
-            "on the surface. The top row of an image is v = 1. The bake shades with\n" +
+            "triangles overlap), the plug-in shades each with the surface's own normal (with\n"
+            "--spread, a direction of a cone round it; with --high, at the point of the other\n"
+            "model the sample projects to), and the samples of a texel are averaged into every\n"
+            "result field of a tiled OpenEXR image, with a PNG picture of one of them; coverage\n"
+            "is the fraction of a texel's samples shaded. The top row of an image is v = 1. The\n"
+            "bake shades with " +
             rendererDefaultsText() +
             " before any --set,\n"
             "so that backDistance is the thickness along the inward normal. Exit code 2: a\n"
@@ -175,6 +192,32 @@ void declareOptions(CLI::App& app, Specs& s, RawOptions& raw, bool bake) {
                        "every tile that holds triangles)")
             ->type_name("LIST")
             ->needs(udim);
+        auto* high = app.add_option("--high", s.bake.high,
+                                    "bake this mesh file (the detailed model) into the texture\n"
+                                    "space of --mesh: each sample of --mesh is projected onto it\n"
+                                    "along --mesh's normal, and the plug-in shades it there")
+                         ->type_name("FILE");
+        const std::string fraction = number(100.0 * BakeJobSpec::kProjectionFraction);
+        app.add_option("--front", s.bake.front,
+                       "with --high, look for it this far outward from --mesh (default " +
+                           fraction + "% of\nthe diameter of --mesh's bounding sphere)")
+            ->type_name("D")
+            ->needs(high)
+            ->check(numberWithin(0.0, std::numeric_limits<double>::max(),
+                                 "a finite distance of 0 or more"));
+        app.add_option("--rear", s.bake.rear,
+                       "with --high, look for it this far inward (default " + fraction +
+                           "% as\n"
+                           "for --front); with --cage, this far beyond --mesh")
+            ->type_name("D")
+            ->needs(high)
+            ->check(numberWithin(0.0, std::numeric_limits<double>::max(),
+                                 "a finite distance of 0 or more"));
+        app.add_option("--cage", s.bake.cage,
+                       "with --high, project along the ray from this mesh (--mesh pushed\n"
+                       "outward, its triangles in the same order) through --mesh instead")
+            ->type_name("FILE")
+            ->needs(high);
     } else {
         app.add_option("--mesh,--obj", s.render.mesh,
                        "render the model in this mesh file (any format assimp reads: OBJ, PLY,\n"
@@ -230,6 +273,20 @@ void declareOptions(CLI::App& app, Specs& s, RawOptions& raw, bool bake) {
                        ", spread evenly over it " + defaultOf(defaults.samples))
         ->type_name("N")
         ->check(wholeNumber(1, 1024));
+    app.add_option("--spread", s.common.spread.degrees,
+                   "probe each sample along its own direction of a cone round the normal\n"
+                   "of this full opening angle, 0 to 180 (default " +
+                       number(defaults.spread.degrees) + ": along the normal)")
+        ->type_name("DEGREES")
+        ->check(numberWithin(0.0, 180.0, "an angle from 0 to 180 degrees"));
+    app.add_option("--distribution", raw.distribution,
+                   "the directions of the cone: uniform in solid angle, or cosine-weighted\n"
+                   "towards its axis (default " +
+                       std::string(distributionName(defaults.spread.distribution)) + ")")
+        ->type_name("uniform|cosine")
+        ->check(CLI::IsMember({distributionName(ConeDistribution::kUniform),
+                               distributionName(ConeDistribution::kCosine)})
+                    .description(""));
     app.add_option("--threads", s.common.threads, "render threads (default: one per core)")
         ->type_name("N")
         ->check(wholeNumber(0, 1024));
@@ -368,6 +425,11 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         return app.count(name) > 0 || tables.bake->count(name) > 0;
     };
     if (given("--png-range")) common.images.pngRange = previewRange(raw.pngRange);
+    if (given("--distribution")) {
+        common.spread.distribution = raw.distribution == distributionName(ConeDistribution::kCosine)
+                                         ? ConeDistribution::kCosine
+                                         : ConeDistribution::kUniform;
+    }
     if (given("--channels")) common.images.channels = nameList("--channels", raw.channels);
     common.images.exr = raw.exr;
     common.images.png = raw.png;

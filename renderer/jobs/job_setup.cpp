@@ -1,5 +1,7 @@
 #include "job_setup.h"
 
+#include <cstdio>
+
 #include "names.h"
 #include "parameter_values.h"
 
@@ -34,6 +36,8 @@ RenderRecord renderRecord(const PluginHost& host, const JobSpec& spec,
             sceneSource,
             ground,
             spec.samples,
+            spec.spread.degrees,
+            distributionName(spec.spread.distribution),
             camera,
             &host.instance(),
             spec.shader.connections};
@@ -41,4 +45,12 @@ RenderRecord renderRecord(const PluginHost& host, const JobSpec& spec,
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string spreadText(const ProbeSpread& spread) {
+    if (!(spread.degrees > 0.0)) return {};
+    char text[64];
+    std::snprintf(text, sizeof text, ", spread %g degrees %s", spread.degrees,
+                  distributionName(spread.distribution));
+    return text;
 }

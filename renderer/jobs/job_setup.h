@@ -31,4 +31,7 @@ ImageChannels imageChannels(const Declaration& declaration, const ImageSpec& spe
 RenderRecord renderRecord(const PluginHost& host, const JobSpec& spec,
                           const std::string& sceneSource, bool ground, const Camera& camera);
 
+// ", spread 90 degrees uniform" for the summaries; empty without a spread.
+std::string spreadText(const ProbeSpread& spread);
+
 double secondsSince(std::chrono::steady_clock::time_point start);

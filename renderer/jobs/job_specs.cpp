@@ -18,3 +18,7 @@ std::string ShaderSpec::declarationPath() const {
 int JobSpec::renderThreads() const {
     return threads > 0 ? threads : int(std::max(1u, std::thread::hardware_concurrency()));
 }
+
+const char* distributionName(ConeDistribution distribution) {
+    return distribution == ConeDistribution::kCosine ? "cosine" : "uniform";
+}

@@ -9,9 +9,13 @@
 
 #include "camera_placement.h"
 #include "png_preview.h"
+#include "probe_cone.h"
 #include "vantrel_shader.h"
 
 using NamedValues = std::vector<std::pair<std::string, std::string>>;
+
+// "uniform" or "cosine", as the command line says it.
+const char* distributionName(ConeDistribution distribution);
 
 // The plug-in, its declaration and what is set on its shader.
 struct ShaderSpec {
@@ -42,7 +46,8 @@ struct JobSpec {
     ShaderSpec shader;
     ImageSpec images;
     int samples = 16;  // per pixel or texel
-    int threads = 0;   // 0: one per core
+    ProbeSpread spread;
+    int threads = 0;  // 0: one per core
     bool quiet = false;
 
     // The render threads asked for: one per core by default.
@@ -72,4 +77,11 @@ struct BakeJobSpec : JobSpec {
     int padding = 8;  // texels
     bool udim = false;
     std::vector<int> tiles;  // empty: every tile that holds triangles
+    // A bake onto another mesh: `mesh` gives the texture space, `high` the surface shaded.
+    std::optional<std::string> high;
+    std::optional<std::string> cage;  // `mesh` pushed outward, triangle for triangle
+    // How far HIGH is looked for outward and inward; default: this fraction of the diameter of
+    // `mesh`'s bounding sphere.
+    std::optional<double> front, rear;
+    static constexpr double kProjectionFraction = 0.01;
 };

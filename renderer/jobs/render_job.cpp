@@ -59,8 +59,9 @@ void runRenderJob(const RenderJobSpec& spec) {
     camera.progress = !spec.quiet;
     {
         const PluginLifetime lifetime(*host, scene.context());
+        const ProbeCone cone(spec.spread, spec.samples);
         const ShadingSetup setup{scene.context(), host->shader(), host->declaration().resultSize,
-                                 frame.channels};
+                                 frame.channels, &cone};
         renderFrame(setup, viewed.camera, camera, frame);
     }
     const double renderSeconds = secondsSince(renderStart);
@@ -77,11 +78,11 @@ void runRenderJob(const RenderJobSpec& spec) {
 
     if (!spec.quiet) {
         std::fprintf(stderr,
-                     "%d x %d, %d samples per pixel, %d threads: rendered in %.2f s, written in "
+                     "%d x %d, %d samples per pixel%s, %d threads: rendered in %.2f s, written in "
                      "%.2f s: %s (%zu channels), %s (%s, %g to %g)\n",
-                     frame.width, frame.height, spec.samples, camera.threads, renderSeconds,
-                     writeSeconds, spec.images.exr.c_str(), channels.written.size(),
-                     spec.images.png.c_str(), channels.shown->name.c_str(), shownRange.low,
-                     shownRange.high);
+                     frame.width, frame.height, spec.samples, spreadText(spec.spread).c_str(),
+                     camera.threads, renderSeconds, writeSeconds, spec.images.exr.c_str(),
+                     channels.written.size(), spec.images.png.c_str(), channels.shown->name.c_str(),
+                     shownRange.low, shownRange.high);
     }
 }

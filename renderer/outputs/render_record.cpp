@@ -27,6 +27,8 @@ ExrAttributes exrAttributes(const RenderRecord& r) {
     a.push_back({"vantrel/scene", r.sceneSource});
     a.push_back({"vantrel/ground", r.ground ? "yes" : "no"});
     a.push_back({"vantrel/samples", std::to_string(r.samples)});
+    a.push_back({"vantrel/spread", text(r.spreadDegrees)});
+    a.push_back({"vantrel/distribution", r.distribution});
     // The camera as placed: it looks down its -z axis with +y up.
     const Affine& c = r.camera.cameraToWorld;
     a.push_back({"vantrel/camera/position", text(c.t)});

@@ -17,6 +17,8 @@ struct RenderRecord {
     std::string sceneSource;  // "built-in" or the mesh file's path
     bool ground;
     int samples;
+    double spreadDegrees;      // the cone of probe directions; 0: along the normal
+    const char* distribution;  // of the directions in the cone
     Camera camera;
     const ShaderInstance* instance;
     std::vector<std::pair<std::string, std::string>> connections;  // NAME, built-in shader

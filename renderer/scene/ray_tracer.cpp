@@ -12,13 +12,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-struct MeshData {
-    std::vector<Vec3> positions;  // internal space
-    std::vector<Vec3> normals;    // internal space, empty without vertex normals
-    std::vector<std::array<double, 2>> uvs;
-    std::vector<std::array<uint32_t, 3>> triangles;
-};
-
 struct SphereData {
     Vec3 centre;  // internal space
     double radius;
@@ -88,32 +81,12 @@ void sphereIntersect(const RTCIntersectFunctionNArguments* args) {
     rayhit->hit.instID[0] = args->context->instID[0];
 }
 
-// Derivatives from texture coordinates, or along the triangle's edges when it has none (or they
-// are degenerate).
-void triangleDerivatives(const MeshData& mesh, const std::array<uint32_t, 3>& tri,
-                         SurfaceHit& hit) {
-    const Vec3 e1 = mesh.positions[tri[1]] - mesh.positions[tri[0]];
-    const Vec3 e2 = mesh.positions[tri[2]] - mesh.positions[tri[0]];
-    hit.dPdu = e1;
-    hit.dPdv = e2;
-    if (mesh.uvs.empty()) return;
-    const auto& t0 = mesh.uvs[tri[0]];
-    const auto& t1 = mesh.uvs[tri[1]];
-    const auto& t2 = mesh.uvs[tri[2]];
-    const double du1 = t1[0] - t0[0], dv1 = t1[1] - t0[1];
-    const double du2 = t2[0] - t0[0], dv2 = t2[1] - t0[1];
-    const double det = du1 * dv2 - dv1 * du2;
-    if (std::abs(det) < 1e-12) return;
-    hit.dPdu = (e1 * dv2 - e2 * dv1) * (1.0 / det);
-    hit.dPdv = (e2 * du1 - e1 * du2) * (1.0 / det);
-}
-
 }  // namespace
 
 struct RayTracer::Impl {
     RTCDevice device = nullptr;
     RTCScene scene = nullptr;
-    std::vector<MeshData> meshes;                        // by object; empty for spheres
+    TriangleSurfaces meshes{0};                          // by object; empty for spheres
     std::vector<std::unique_ptr<SphereData>> spheres;    // by object; null for meshes
     std::vector<std::vector<PrimitiveId>> primitiveIds;  // by object, then primitive
 
@@ -123,21 +96,8 @@ struct RayTracer::Impl {
     }
 
     void addMesh(uint32_t object, const TriangleMesh& mesh, const Affine& objectToInternal) {
-        const SpaceTransform space = SpaceTransform::fromSpaceToInternal(objectToInternal);
-        MeshData& data = meshes[object];
-        for (const Vec3& p : mesh.positions) data.positions.push_back(space.pointToInternal(p));
-        for (const Vec3& n : mesh.normals)
-            data.normals.push_back(normalized(space.normalToInternal(n)));
-        data.uvs = mesh.uvs;
-        data.triangles = mesh.triangles;
-        for (const auto& tri : mesh.triangles) {
-            for (uint32_t index : tri) {
-                if (index >= mesh.positions.size()) {
-                    throw std::runtime_error(
-                        "a triangle refers to a vertex the mesh does not have");
-                }
-            }
-        }
+        meshes.add(object, mesh, objectToInternal);
+        const InternalMesh& data = meshes.mesh(object);
 
         RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
         auto* vertices = static_cast<float*>(
@@ -192,32 +152,6 @@ struct RayTracer::Impl {
         for (uint32_t p = 0; p < primitiveCount; ++p) ids.push_back({object, p});
     }
 
-    // The point of a mesh's triangle at barycentric coordinates u (towards its second corner) and
-    // v (towards its third), as a ray from `origin` finds it.
-    SurfaceHit triangleHit(uint32_t object, uint32_t triangle, double u, double v,
-                           const Vec3& origin) const {
-        const MeshData& mesh = meshes[object];
-        const auto& tri = mesh.triangles[triangle];
-        const double w = 1.0 - u - v;
-        SurfaceHit hit{};
-        hit.point =
-            mesh.positions[tri[0]] * w + mesh.positions[tri[1]] * u + mesh.positions[tri[2]] * v;
-        hit.geometricNormal = normalized(cross(mesh.positions[tri[1]] - mesh.positions[tri[0]],
-                                               mesh.positions[tri[2]] - mesh.positions[tri[0]]));
-        hit.normal = hit.geometricNormal;
-        if (!mesh.normals.empty()) {
-            const Vec3 smooth = normalized(mesh.normals[tri[0]] * w + mesh.normals[tri[1]] * u +
-                                           mesh.normals[tri[2]] * v);
-            if (length(smooth) > 0.0) hit.normal = smooth;
-            // The geometric normal goes to the side the mesh's own normals are on.
-            if (dot(hit.geometricNormal, hit.normal) < 0.0)
-                hit.geometricNormal = -hit.geometricNormal;
-        }
-        triangleDerivatives(mesh, tri, hit);
-        hit.distance = length(hit.point - origin);
-        return hit;
-    }
-
     SurfaceHit sphereHit(const RTCRayHit& rayhit, const Vec3& origin, const Vec3& direction) const {
         const SphereData& s = *spheres[rayhit.hit.geomID];
         const Vec3 onRay = origin + direction * double(rayhit.ray.tfar);
@@ -249,18 +183,17 @@ RayTracer::RayTracer(const Scene& scene, const Affine& worldToInternal)
     m.device = rtcNewDevice(nullptr);
     if (!m.device) throw std::runtime_error("Embree could not start a device");
     m.scene = rtcNewScene(m.device);
-    rtcSetSceneFlags(m.scene, RTC_SCENE_FLAG_CONTEXT_FILTER_FUNCTION);
+    // Robust: without it a ray that meets a mesh exactly on an edge or corner of its triangles
+    // slips through far more often (a probe escaping a closed model, a projected sample of a bake
+    // finding nothing: ray_tracer_test.cpp); the bake of a 590k-triangle sculpt takes no longer.
+    rtcSetSceneFlags(m.scene, RTC_SCENE_FLAG_CONTEXT_FILTER_FUNCTION | RTC_SCENE_FLAG_ROBUST);
     rtcSetSceneBuildQuality(m.scene, RTC_BUILD_QUALITY_HIGH);
-    m.meshes.resize(scene.objects.size());
+    m.meshes = TriangleSurfaces(scene.objects.size());
     m.spheres.resize(scene.objects.size());
     m.primitiveIds.resize(scene.objects.size());
     for (uint32_t i = 0; i < uint32_t(scene.objects.size()); ++i) {
         const SceneObject& object = scene.objects[i];
-        const Affine objectToInternal = worldToInternal * object.objectToWorld;
-        if (!(std::abs(objectToInternal.determinant()) > 0.0)) {
-            throw std::runtime_error("object '" + object.name +
-                                     "' has a transform that flattens it");
-        }
+        const Affine objectToInternal = ::objectToInternal(object, worldToInternal);
         if (const auto* mesh = std::get_if<TriangleMesh>(&object.shape)) {
             m.addMesh(i, *mesh, objectToInternal);
         } else {
@@ -275,8 +208,11 @@ RayTracer::RayTracer(const Scene& scene, const Affine& worldToInternal)
 
 RayTracer::~RayTracer() = default;
 
-std::optional<SurfaceHit> RayTracer::trace(const Vec3& origin, const Vec3& unitDirection,
-                                           const PrimitiveId* excluded) const {
+namespace {
+
+// Embree's nearest hit of the ray within (0 or more, `tfar`); geomID is invalid when there is none.
+RTCRayHit intersect(RTCScene scene, const Vec3& origin, const Vec3& unitDirection, float tfar,
+                    const PrimitiveId* excluded) {
     TraceContext context;
     rtcInitIntersectContext(&context.embree);
     context.embree.filter = excludeCurrentPrimitive;
@@ -290,11 +226,20 @@ std::optional<SurfaceHit> RayTracer::trace(const Vec3& origin, const Vec3& unitD
     rayhit.ray.dir_y = float(unitDirection.y);
     rayhit.ray.dir_z = float(unitDirection.z);
     rayhit.ray.tnear = 0.0f;
-    rayhit.ray.tfar = std::numeric_limits<float>::infinity();
+    rayhit.ray.tfar = tfar;
     rayhit.ray.mask = 0xFFFFFFFFu;
     rayhit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
     rayhit.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
-    rtcIntersect1(impl_->scene, &context.embree, &rayhit);
+    rtcIntersect1(scene, &context.embree, &rayhit);
+    return rayhit;
+}
+
+}  // namespace
+
+std::optional<SurfaceHit> RayTracer::trace(const Vec3& origin, const Vec3& unitDirection,
+                                           const PrimitiveId* excluded) const {
+    const RTCRayHit rayhit = intersect(impl_->scene, origin, unitDirection,
+                                       std::numeric_limits<float>::infinity(), excluded);
     if (rayhit.hit.geomID == RTC_INVALID_GEOMETRY_ID) return std::nullopt;
 
     // Embree saw the ray with single-precision origin and direction; measure from those too.
@@ -302,16 +247,27 @@ std::optional<SurfaceHit> RayTracer::trace(const Vec3& origin, const Vec3& unitD
     const Vec3 rayDirection{rayhit.ray.dir_x, rayhit.ray.dir_y, rayhit.ray.dir_z};
     SurfaceHit hit = impl_->spheres[rayhit.hit.geomID]
                          ? impl_->sphereHit(rayhit, rayOrigin, rayDirection)
-                         : impl_->triangleHit(rayhit.hit.geomID, rayhit.hit.primID, rayhit.hit.u,
-                                              rayhit.hit.v, rayOrigin);
+                         : impl_->meshes.at(rayhit.hit.geomID, rayhit.hit.primID, rayhit.hit.u,
+                                            rayhit.hit.v, rayOrigin);
     hit.primitive = &impl_->primitiveIds[rayhit.hit.geomID][rayhit.hit.primID];
     if (!(hit.distance > 0.0)) return std::nullopt;
     return hit;
 }
 
 SurfaceHit RayTracer::surfacePoint(uint32_t object, uint32_t triangle, double b1, double b2) const {
-    SurfaceHit hit = impl_->triangleHit(object, triangle, b1, b2, Vec3{});
+    SurfaceHit hit = impl_->meshes.at(object, triangle, b1, b2, Vec3{});
     hit.distance = 0.0;
     hit.primitive = &impl_->primitiveIds[object][triangle];
     return hit;
+}
+
+std::optional<RayTracer::TriangleSpot> RayTracer::firstTriangle(const Vec3& origin,
+                                                                const Vec3& unitDirection,
+                                                                double maxDistance) const {
+    const RTCRayHit rayhit =
+        intersect(impl_->scene, origin, unitDirection, float(maxDistance), nullptr);
+    if (rayhit.hit.geomID == RTC_INVALID_GEOMETRY_ID || impl_->spheres[rayhit.hit.geomID])
+        return std::nullopt;
+    return TriangleSpot{rayhit.hit.geomID, rayhit.hit.primID, rayhit.hit.u, rayhit.hit.v,
+                        double(rayhit.ray.tfar)};
 }

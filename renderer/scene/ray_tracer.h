@@ -8,23 +8,8 @@
 
 #include "affine.h"
 #include "scene.h"
-
-// One primitive of the scene: a triangle of a mesh, or a whole sphere. The render state's
-// current-primitive handle points at one of these; they live as long as the tracer.
-struct PrimitiveId {
-    uint32_t object;
-    uint32_t primitive;
-};
-
-// What a ray hit, in internal space.
-struct SurfaceHit {
-    double distance;       // from the ray's origin to `point`
-    Vec3 point;            // on the surface
-    Vec3 normal;           // unit shading normal, facing the way the surface's own normal does
-    Vec3 geometricNormal;  // unit normal of the primitive, on the same side as `normal`
-    Vec3 dPdu, dPdv;       // first derivatives of the surface's parametrisation
-    const PrimitiveId* primitive;
-};
+#include "surface_hit.h"
+#include "triangle_surfaces.h"
 
 class RayTracer {
    public:
@@ -45,6 +30,18 @@ class RayTracer {
     // (towards its second corner) and b2 (towards its third), described as a hit is, at distance
     // 0: no ray led to it. What a bake samples at a point of texture space.
     SurfaceHit surfacePoint(uint32_t object, uint32_t triangle, double b1, double b2) const;
+
+    // Where a ray first meets a mesh's triangle within `maxDistance`, a distance of 0 included:
+    // what a point projected onto the scene lands on. The triangle and barycentric coordinates
+    // are Embree's own, so that surfacePoint() there is the point the ray found. A sphere stops
+    // the ray and gives nothing (only meshes are projected onto). Safe from any number of threads.
+    struct TriangleSpot {
+        uint32_t object, triangle;
+        float b1, b2;
+        double distance;  // along the ray, as Embree measured it
+    };
+    std::optional<TriangleSpot> firstTriangle(const Vec3& origin, const Vec3& unitDirection,
+                                              double maxDistance) const;
 
     struct Impl;
 

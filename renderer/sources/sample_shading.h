@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame_channels.h"
+#include "probe_cone.h"
 #include "render_states.h"
 #include "sample_accumulator.h"
 #include "sample_shader.h"
@@ -17,12 +18,14 @@
 #include "tile_threads.h"
 
 // What every sample of one image is shaded with; the shader's result blocks are `resultSize`
-// bytes, summed into `channels`.
+// bytes, summed into `channels`. With a cone, each sample's render state carries its own
+// direction of the cone round the sample's normal; without one, the normal itself.
 struct ShadingSetup {
     const RenderContext& context;
     const SampleShader& shader;
     std::size_t resultSize;
     const std::vector<FrameChannel>& channels;
+    const ProbeCone* cone = nullptr;
 };
 
 // One render thread's shading: its render states, one result block and one pixel's sums.
@@ -32,18 +35,20 @@ class PixelShading {
     PixelShading(const PixelShading&) = delete;
     PixelShading& operator=(const PixelShading&) = delete;
 
-    // Shades the samples s = 0 .. count - 1 of one pixel, each as `sampleAt(s, sample)` gives it
-    // (false: the sample lies on no surface), and writes the pixel's channel values to `out`.
-    // Returns how many samples were shaded.
+    // Shades the samples s = 0 .. count - 1 of pixel `pixel` (ProbeCone::pixelKey), each as
+    // `sampleAt(s, sample)` gives it (false: the sample lies on no surface), and writes the
+    // pixel's channel values to `out`. Returns how many samples were shaded.
     template <class SampleAt>
-    std::size_t shadePixel(int count, SampleAt&& sampleAt, float* out) {
+    std::size_t shadePixel(int count, SampleAt&& sampleAt, float* out, uint64_t pixel) {
         sums_.clear();
         std::size_t shaded = 0;
+        const ProbeCone* cone = setup_.cone;
         for (int s = 0; s < count; ++s) {
             if (!sampleAt(s, sample_)) {
                 sums_.addMiss();
                 continue;
             }
+            if (cone != nullptr) sample_.normal = cone->direction(sample_.normal, s, pixel);
             shade(sample_);
             ++shaded;
         }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "box_model.h"
 #include "exr_image.h"
 #include "mesh_model.h"
 #include "renderer_process.h"
@@ -15,62 +16,13 @@
 namespace {
 
 constexpr double kExtent[3] = {2.0, 1.0, 0.5};  // the box's size along x, y and z
-constexpr double kMargin = 0.05;                // of each island within its cell of texture space
 constexpr int kResolution = 96;
 constexpr int kPadding = 8;
 
-// A face of the box: its outward axis and side, and the cell of a 3 x 2 grid over texture space
-// its island fills (less the margin). Neighbouring islands have different thicknesses.
-struct Face {
-    int axis;
-    int side;  // +1 or -1
-    int column, row;
-};
-constexpr Face kFaces[] = {{0, +1, 0, 0}, {1, +1, 1, 0}, {2, +1, 2, 0},
-                           {2, -1, 0, 1}, {0, -1, 1, 1}, {1, -1, 2, 1}};
-
-struct Island {
-    double u0, v0, u1, v1;
-};
-Island islandOf(const Face& f, double shiftU = 0.0) {
-    return {f.column / 3.0 + kMargin + shiftU, f.row / 2.0 + kMargin,
-            (f.column + 1) / 3.0 - kMargin + shiftU, (f.row + 1) / 2.0 - kMargin};
-}
-
-// The box from the origin to kExtent as an OBJ file: each face a quad with its own texture
-// coordinates (the face's island, its corners in the same order as the positions) and normal.
-// `shiftU` moves face 0's island along u; `copyFirst` maps face 4 onto face 0's island as well.
+// The box from the origin to kExtent; `shiftU` moves face 0's island along u; `copyFirst` maps
+// face 4 onto face 0's island as well.
 std::string boxObj(double shiftU = 0.0, bool copyFirst = false) {
-    std::ostringstream obj;
-    obj.precision(17);
-    int vertex = 1;
-    for (int i = 0; i < 6; ++i) {
-        const Face& f = kFaces[i];
-        const int a = (f.axis + 1) % 3, b = (f.axis + 2) % 3;  // the face's two other axes
-        // Corners in (a, b): (0,0), (1,0), (1,1), (0,1); counter-clockwise seen from outside.
-        const int order[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        const Island island = islandOf(kFaces[copyFirst && i == 4 ? 0 : i], i == 0 ? shiftU : 0.0);
-        for (int c = 0; c < 4; ++c) {
-            const int ca = f.side > 0 ? order[c][0] : order[c][1];
-            const int cb = f.side > 0 ? order[c][1] : order[c][0];
-            double p[3];
-            p[f.axis] = f.side > 0 ? kExtent[f.axis] : 0.0;
-            p[a] = ca * kExtent[a];
-            p[b] = cb * kExtent[b];
-            obj << "v " << p[0] << ' ' << p[1] << ' ' << p[2] << '\n';
-            obj << "vt " << (ca ? island.u1 : island.u0) << ' ' << (cb ? island.v1 : island.v0)
-                << '\n';
-        }
-        double n[3] = {0, 0, 0};
-        n[f.axis] = f.side;
-        obj << "vn " << n[0] << ' ' << n[1] << ' ' << n[2] << '\n';
-        const int v = vertex;
-        obj << "f " << v << '/' << v << '/' << i + 1 << ' ' << v + 1 << '/' << v + 1 << '/' << i + 1
-            << ' ' << v + 2 << '/' << v + 2 << '/' << i + 1 << ' ' << v + 3 << '/' << v + 3 << '/'
-            << i + 1 << '\n';
-        vertex += 4;
-    }
-    return obj.str();
+    return boxObjBetween({0.0, 0.0, 0.0}, {kExtent[0], kExtent[1], kExtent[2]}, shiftU, copyFirst);
 }
 
 RendererRun bake(const ScratchFolder& scratch, const std::string& mesh,
@@ -355,6 +307,19 @@ const BadBake kBadBakes[] = {
      1,
      "selects no tile that holds triangles"},
     {"camera_option", {"--mesh", "MESH", "--width", "64"}, 2, "--width"},
+    {"spread_above_180", {"--mesh", "MESH", "--spread", "200"}, 2, "--spread"},
+    {"missing_high", {"--mesh", "MESH", "--high", "nowhere.ply"}, 1, "nowhere.ply"},
+    {"high_without_triangles", {"--mesh", "MESH", "--high", "POINTS"}, 1, "point_cloud.obj"},
+    {"negative_rear", {"--mesh", "MESH", "--high", "MESH", "--rear", "-1"}, 2, "--rear"},
+    {"cage_without_high", {"--mesh", "MESH", "--cage", "MESH"}, 2, "--high"},
+    {"cage_of_another_count",
+     {"--mesh", "MESH", "--high", "MESH", "--cage", "FLAT"},
+     1,
+     "flat.obj': it has 1 triangles where the mesh it is a cage of has 12"},
+    {"cage_in_another_order",
+     {"--mesh", "MESH", "--high", "MESH", "--cage", "REORDERED"},
+     1,
+     "reordered.obj': its triangle 0 does not face the way"},
 };
 
 void PrintTo(const BadBake& bad, std::ostream* out) {
@@ -374,6 +339,20 @@ TEST_P(BadBakeInput, IsRefusedWithAMessageAndNothingWritten) {
                               "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.5 0.5\n"
                               "f 1/1 2/1 3/1\n");
         if (a == "STL") a = kTestModels + "/STL/Wuson.stl";
+        if (a == "POINTS") a = kTestModels + "/OBJ/point_cloud.obj";
+        if (a == "REORDERED") {
+            // The box's faces listed last to first: the same triangles in another order.
+            std::istringstream box(boxObj());
+            std::string line, vertices, faces;
+            while (std::getline(box, line)) {
+                if (line.rfind("f ", 0) == 0) {
+                    faces.insert(0, line + "\n");
+                } else {
+                    vertices += line + "\n";
+                }
+            }
+            a = scratch.write("reordered.obj", vertices + faces);
+        }
         arguments.push_back(a);
     }
     const RendererRun run = runRenderer(scratch, arguments);

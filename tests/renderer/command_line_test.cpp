@@ -101,6 +101,24 @@ const Accepted kAccepted[] = {
          EXPECT_EQ(render(l).camera.verticalFovDegrees, 30.0);
          EXPECT_EQ(render(l).camera.turntableDegrees, 90.0);
      }},
+    {"a_spread_in_either_mode",
+     {"--spread", "180", "--distribution", "cosine", "bake", "--mesh", "m.obj", "--spread", "0.5"},
+     [](const CommandLine& l) {
+         EXPECT_EQ(bake(l).spread.degrees, 0.5);
+         EXPECT_EQ(bake(l).spread.distribution, ConeDistribution::kCosine);
+         EXPECT_EQ(render(parse({"--spread", "180"})).spread.degrees, 180.0);
+         EXPECT_EQ(render(parse({})).spread.distribution, ConeDistribution::kUniform);
+     }},
+    {"a_bake_onto_a_high_poly_mesh",
+     {"bake", "--mesh", "low.fbx", "--high", "high.ply", "--cage", "cage.fbx", "--front", "0",
+      "--rear", "2.5"},
+     [](const CommandLine& l) {
+         EXPECT_EQ(bake(l).high, "high.ply");
+         EXPECT_EQ(bake(l).cage, "cage.fbx");
+         EXPECT_EQ(bake(l).front, 0.0);
+         EXPECT_EQ(bake(l).rear, 2.5);
+         EXPECT_FALSE(bake(parse({"bake", "--mesh", "m.obj"})).front.has_value());
+     }},
     {"help_of_the_bake",
      {"bake", "--help"},
      [](const CommandLine& l) {
@@ -123,6 +141,18 @@ const Refused kRefused[] = {
     {"bake_without_a_mesh", {"bake"}, "--mesh"},
     {"setting_without_a_value", {"--set", "traceFront"}, "NAME=VALUE"},
     {"tiles_without_udim", {"bake", "--mesh", "m.obj", "--tiles", "1001"}, "--udim"},
+    {"spread_above_180", {"--spread", "180.5"}, "--spread"},
+    {"negative_spread", {"bake", "--mesh", "m.obj", "--spread", "-1"}, "--spread"},
+    {"spread_not_a_number", {"--spread", "wide"}, "--spread"},
+    {"unknown_distribution", {"--distribution", "gaussian"}, "--distribution"},
+    {"cage_without_high", {"bake", "--mesh", "m.obj", "--cage", "c.obj"}, "--high"},
+    {"front_without_high", {"bake", "--mesh", "m.obj", "--front", "1"}, "--high"},
+    {"negative_front", {"bake", "--mesh", "m", "--high", "h", "--front", "-0.1"}, "--front"},
+    {"infinite_rear", {"bake", "--mesh", "m", "--high", "h", "--rear", "inf"}, "--rear"},
+    {"rear_not_a_number", {"bake", "--mesh", "m", "--high", "h", "--rear", "nan"}, "--rear"},
+    {"front_in_a_camera_render", {"--front", "1"}, "--front"},
+    {"cage_in_a_camera_render", {"--cage", "c.obj"}, "--cage"},
+    {"high_in_a_camera_render", {"--high", "h.ply"}, "--high"},
 };
 
 class AcceptedLine : public ::testing::TestWithParam<Accepted> {};

@@ -20,25 +20,29 @@ struct TexelGrid {
 };
 
 // Where one sample position of a texel lies: a triangle of the layout and the barycentric
-// coordinates there, found once for the coverage and used again for the shading.
+// coordinates there, and, in a bake onto another mesh, the point of it the sample projects to;
+// found once for the coverage and used again for the shading.
 struct SampleSpot {
     static constexpr uint32_t kNone = ~0u;
-    uint32_t triangle = kNone;  // index into the layout
+    uint32_t triangle = kNone;  // index into the layout; kNone: nothing to shade
     float b1 = 0.0f, b2 = 0.0f;
+    RayTracer::TriangleSpot projected{};
 };
 
 // What one bake thread keeps besides its shading: the coverage, sample spots and values of the
 // tile it works on with the padding round it.
 struct TileWork {
-    std::vector<uint8_t> covered, overlapped;  // per texel of the padded region
-    std::vector<SampleSpot> spots;             // samples per texel of the padded region
-    std::vector<float> regionValues;           // channels per texel of the padded region
-    std::vector<float> tileValues;             // channels per texel of the tile
+    std::vector<uint8_t> covered, overlapped, unprojected;  // per texel of the padded region
+    std::vector<SampleSpot> spots;    // samples per texel of the padded region
+    std::vector<float> regionValues;  // channels per texel of the padded region
+    std::vector<float> tileValues;    // channels per texel of the tile
 };
 
 struct Bake {
     const RayTracer& tracer;
     const UvLayout& layout;
+    const HighProjection* projection;
+    int udimTile;  // the image's, or 0
     const UvLocator& locator;
     const TexelGrid grid;
     const std::vector<FrameChannel>& channels;
@@ -46,34 +50,51 @@ struct Bake {
     const std::vector<std::array<int, 2>> paddingOffsets;
     std::size_t coverageChannel;  // channels.size() when there is none
 
-    // Looks up every sample position of texel (x, y) into `spots`: whether any lies on a
-    // triangle, and whether any lies on two.
-    void cover(int x, int y, SampleSpot* spots, uint8_t& covered, uint8_t& overlapped) const {
-        covered = overlapped = 0;
+    // Looks up every sample position of texel (x, y) into `spots`: whether any is shaded,
+    // whether any lies on two triangles, and whether any found nothing to project to.
+    void cover(int x, int y, SampleSpot* spots, uint8_t& covered, uint8_t& overlapped,
+               uint8_t& unprojected) const {
+        covered = overlapped = unprojected = 0;
         for (const auto& [sx, sy] : samples) {
             const Uv uv = grid.at(x + sx, y + sy);
             *spots = SampleSpot{};
             if (const std::optional<UvHit> hit = locator.find(uv[0], uv[1])) {
                 *spots = {uint32_t(hit->triangle - layout.triangles.data()), float(hit->b1),
                           float(hit->b2)};
-                covered = 1;
                 if (hit->overlapped) overlapped = 1;
+                if (projection != nullptr) {
+                    const UvTriangle& t = *hit->triangle;
+                    const auto landed =
+                        projection->project(t.object, t.triangle, spots->b1, spots->b2);
+                    if (landed) {
+                        spots->projected = *landed;
+                    } else {
+                        spots->triangle = SampleSpot::kNone;
+                        unprojected = 1;
+                    }
+                }
+                if (spots->triangle != SampleSpot::kNone) covered = 1;
             }
             ++spots;
         }
     }
 
-    // Shades the sample positions of a texel that lie on a triangle and writes its values.
-    std::size_t shade(PixelShading& shading, const SampleSpot* spots, float* out) const {
+    // Shades the samples of texel (x, y) that have something to shade and writes its values.
+    std::size_t shade(PixelShading& shading, int x, int y, const SampleSpot* spots,
+                      float* out) const {
         const auto sampleAt = [&](int s, SurfaceSample& sample) {
             const SampleSpot& spot = spots[s];
             if (spot.triangle == SampleSpot::kNone) return false;
             const UvTriangle& triangle = layout.triangles[spot.triangle];
-            sample = onSurface(
-                tracer.surfacePoint(triangle.object, triangle.triangle, spot.b1, spot.b2));
+            sample = projection != nullptr
+                         ? projection->sample(triangle.object, triangle.triangle, spot.b1, spot.b2,
+                                              spot.projected)
+                         : onSurface(tracer.surfacePoint(triangle.object, triangle.triangle,
+                                                         spot.b1, spot.b2));
             return true;
         };
-        return shading.shadePixel(int(samples.size()), sampleAt, out);
+        return shading.shadePixel(int(samples.size()), sampleAt, out,
+                                  ProbeCone::pixelKey(udimTile, x, y));
     }
 
     BakeCounts tile(PixelShading& shading, TileWork& work, int x0, int y0, int x1, int y1) const {
@@ -86,12 +107,13 @@ struct Bake {
         const int rw = rx1 - rx0, rh = ry1 - ry0;
         work.covered.assign(std::size_t(rw) * rh, 0);
         work.overlapped.assign(std::size_t(rw) * rh, 0);
+        work.unprojected.assign(std::size_t(rw) * rh, 0);
         work.spots.resize(std::size_t(rw) * rh * samples.size());
         for (int y = ry0; y < ry1; ++y) {
             for (int x = rx0; x < rx1; ++x) {
                 const std::size_t i = std::size_t(y - ry0) * rw + (x - rx0);
                 cover(x, y, work.spots.data() + i * samples.size(), work.covered[i],
-                      work.overlapped[i]);
+                      work.overlapped[i], work.unprojected[i]);
             }
         }
         const std::vector<int64_t> sources =
@@ -104,8 +126,9 @@ struct Bake {
         const auto valuesOf = [&](int64_t i) -> const float* {
             float* v = work.regionValues.data() + std::size_t(i) * n;
             if (!shaded[i]) {
+                const int x = rx0 + int(i % rw), y = ry0 + int(i / rw);
                 counts.samples +=
-                    shade(shading, work.spots.data() + std::size_t(i) * samples.size(), v);
+                    shade(shading, x, y, work.spots.data() + std::size_t(i) * samples.size(), v);
                 shaded[i] = 1;
             }
             return v;
@@ -116,6 +139,7 @@ struct Bake {
             for (int x = x0; x < x1; ++x) {
                 const std::size_t i = std::size_t(y - ry0) * rw + (x - rx0);
                 float* out = work.tileValues.data() + (std::size_t(y - y0) * tw + (x - x0)) * n;
+                if (work.unprojected[i]) ++counts.unprojectedTexels;
                 if (sources[i] < 0) continue;
                 const float* values = valuesOf(sources[i]);
                 std::copy(values, values + n, out);
@@ -140,15 +164,17 @@ std::size_t coverageChannelOf(const std::vector<FrameChannel>& channels) {
 
 }  // namespace
 
-BakeCounts bakeTexels(const ShadingSetup& setup, const UvLayout& layout, const UvRect& rect,
+BakeCounts bakeTexels(const ShadingSetup& setup, const BakedSurface& surface, const BakeArea& area,
                       const BakeSettings& settings,
                       const std::function<void(const BakedTile&)>& done) {
     const std::vector<FrameChannel>& channels = setup.channels;
-    const UvLocator locator(layout, rect);
+    const UvLocator locator(surface.layout, area.rect);
     const Bake bake{*setup.context.tracer,
-                    layout,
+                    surface.layout,
+                    surface.projection,
+                    area.tile,
                     locator,
-                    TexelGrid{rect, settings},
+                    TexelGrid{area.rect, settings},
                     channels,
                     pixelSamplePositions(settings.samples),
                     paddingOffsets(settings.padding),

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "high_projection.h"
 #include "sample_shading.h"
 #include "tile_threads.h"
 #include "uv_layout.h"
@@ -31,25 +32,42 @@ struct BakedTile {
 };
 
 struct BakeCounts {
-    std::size_t coveredTexels = 0;     // texels some sample position of which lies on a triangle
-    std::size_t paddedTexels = 0;      // texels that took a covered neighbour's values
-    std::size_t overlappedTexels = 0;  // covered texels where two triangles hold a sample
-    std::size_t samples = 0;           // sample positions shaded
+    std::size_t coveredTexels = 0;      // texels some sample of which is shaded
+    std::size_t paddedTexels = 0;       // texels that took a covered neighbour's values
+    std::size_t overlappedTexels = 0;   // covered texels where two triangles hold a sample
+    std::size_t unprojectedTexels = 0;  // texels with a sample whose projection found no surface
+    std::size_t samples = 0;            // samples shaded
 
     BakeCounts& operator+=(const BakeCounts& more) {
         coveredTexels += more.coveredTexels;
         paddedTexels += more.paddedTexels;
         overlappedTexels += more.overlappedTexels;
+        unprojectedTexels += more.unprojectedTexels;
         samples += more.samples;
         return *this;
     }
 };
 
-// Bakes `rect` of texture space into the setup's channels. The coverage channel is the fraction of
-// a texel's sample positions on a triangle, every other channel the mean over those; a padded texel
-// takes the values of the nearest covered texel within the padding, with coverage 0; any other
-// texel is 0. `done` is called once per tile, from the render threads, one at a time. An exception
-// in any thread (or in `done`) stops the others and is thrown again here.
-BakeCounts bakeTexels(const ShadingSetup& setup, const UvLayout& layout, const UvRect& rect,
+// What a bake fills: the texture space of the mesh in `layout` and, for a bake onto another
+// mesh, the projection that finds the point the plug-in shades for each of its samples (null: the
+// mesh's own point, in the setup's scene).
+struct BakedSurface {
+    const UvLayout& layout;
+    const HighProjection* projection = nullptr;
+};
+
+// One image of a bake: a rectangle of texture space, and the UDIM tile it is (0: none).
+struct BakeArea {
+    int tile;
+    UvRect rect;
+};
+
+// Bakes `area` of texture space into the setup's channels. A sample is shaded where its position
+// lies on a triangle (and, with a projection, lands on the other mesh). The coverage channel is
+// the fraction of a texel's samples shaded, every other channel the mean over those; a padded
+// texel takes the values of the nearest covered texel within the padding, with coverage 0; any
+// other texel is 0. `done` is called once per tile, from the render threads, one at a time. An
+// exception in any thread (or in `done`) stops the others and is thrown again here.
+BakeCounts bakeTexels(const ShadingSetup& setup, const BakedSurface& surface, const BakeArea& area,
                       const BakeSettings& settings,
                       const std::function<void(const BakedTile&)>& done);

@@ -27,7 +27,8 @@ void renderFrame(const ShadingSetup& setup, const Camera& camera, const CameraSe
                     };
                     shading.shadePixel(
                         int(samples.size()), sampleAt,
-                        frame.pixel(std::size_t(y) * std::size_t(frame.width) + std::size_t(x)));
+                        frame.pixel(std::size_t(y) * std::size_t(frame.width) + std::size_t(x)),
+                        ProbeCone::pixelKey(0, x, y));
                 }
             }
         });

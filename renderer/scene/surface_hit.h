@@ -1,0 +1,23 @@
+// A point of a surface as a ray that hits there sees it, and the primitive it lies on.
+#pragma once
+
+#include <cstdint>
+
+#include "affine.h"
+
+// One primitive of the scene: a triangle of a mesh, or a whole sphere. The render state's
+// current-primitive handle points at one of these; they live as long as the tracer.
+struct PrimitiveId {
+    uint32_t object;
+    uint32_t primitive;
+};
+
+// What a ray hit, in internal space.
+struct SurfaceHit {
+    double distance;       // from the ray's origin to `point`
+    Vec3 point;            // on the surface
+    Vec3 normal;           // unit shading normal, facing the way the surface's own normal does
+    Vec3 geometricNormal;  // unit normal of the primitive, on the same side as `normal`
+    Vec3 dPdu, dPdv;       // first derivatives of the surface's parametrisation
+    const PrimitiveId* primitive;
+};

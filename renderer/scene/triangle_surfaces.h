@@ -1,0 +1,48 @@
+// Triangle meshes placed in the renderer's internal space, and the surface at any point of one of
+// their triangles: point, normals and derivatives, as a ray that hits there sees them. The ray
+// tracer keeps the scene's meshes this way; a bake keeps the mesh whose texture space it fills
+// this way when its rays trace another one.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "affine.h"
+#include "scene.h"
+#include "surface_hit.h"
+
+// A mesh in internal space.
+struct InternalMesh {
+    std::vector<Vec3> positions;
+    std::vector<Vec3> normals;  // unit, empty without vertex normals
+    std::vector<std::array<double, 2>> uvs;
+    std::vector<std::array<uint32_t, 3>> triangles;
+};
+
+// Where an object of the scene lies against the internal space. Throws std::runtime_error when its
+// transform flattens it.
+Affine objectToInternal(const SceneObject& object, const Affine& worldToInternal);
+
+class TriangleSurfaces {
+   public:
+    // Room for `objects` objects, none of them a mesh yet.
+    explicit TriangleSurfaces(std::size_t objects) : meshes_(objects) {}
+
+    // Places `mesh`, taken over, as object `object`. Throws std::runtime_error when a triangle
+    // refers to a vertex the mesh does not have.
+    void add(uint32_t object, TriangleMesh mesh, const Affine& objectToInternal);
+
+    const InternalMesh& mesh(uint32_t object) const { return meshes_[object]; }
+
+    // The point of triangle `triangle` of object `object` at barycentric coordinates b1 (towards
+    // its second corner) and b2 (towards its third), with its distance from `origin`; the
+    // primitive is left null. The shading normal is the interpolated vertex normal (the
+    // geometric normal without them), the geometric normal turned to its side; the derivatives
+    // follow the texture coordinates, or the triangle's edges where they have none.
+    SurfaceHit at(uint32_t object, uint32_t triangle, double b1, double b2,
+                  const Vec3& origin) const;
+
+   private:
+    std::vector<InternalMesh> meshes_;  // by object; empty for objects that are not meshes
+};
