@@ -276,6 +276,8 @@ void runBakeJob(const BakeJobSpec& spec) {
     settings.padding = spec.padding;
     settings.threads = spec.renderThreads();
     settings.progress = !spec.quiet;
+    settings.what = "baking" + spreadText(spec.spread) +
+                    (spec.high ? ", onto '" + *spec.high + "'" : std::string());
     // What the bake holds at once: a tile of every channel per thread, and the PNG picture.
     const int step = previewStep(settings);
     checkFrameFitsInMemory(previewSize(settings.width, step), previewSize(settings.height, step),

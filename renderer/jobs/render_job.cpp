@@ -57,6 +57,7 @@ void runRenderJob(const RenderJobSpec& spec) {
     camera.samples = spec.samples;
     camera.threads = spec.renderThreads();
     camera.progress = !spec.quiet;
+    camera.what = "rendering" + spreadText(spec.spread);
     {
         const PluginLifetime lifetime(*host, scene.context());
         const ProbeCone cone(spec.spread, spec.samples);

@@ -183,7 +183,7 @@ BakeCounts bakeTexels(const ShadingSetup& setup, const BakedSurface& surface, co
     BakeCounts total;
     std::mutex doneMutex;  // one tile handed on at a time, and the totals with it
     const TileRun run{settings.width,   settings.height,   settings.tileSize,
-                      settings.threads, settings.progress, "baking"};
+                      settings.threads, settings.progress, settings.what.c_str()};
     shadeTiles(
         setup, run, [] { return TileWork{}; },
         [&](PixelShading& shading, TileWork& mine, const ImageTile& t) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "high_projection.h"
@@ -23,6 +24,7 @@ struct BakeSettings {
     int threads = 1;
     int tileSize = 64;
     bool progress = true;
+    std::string what = "baking";  // on the progress bar
 };
 
 // One finished tile: `values` holds channels.size() values per texel, row by row.

@@ -13,7 +13,7 @@ void renderFrame(const ShadingSetup& setup, const Camera& camera, const CameraSe
     const RayTracer& tracer = *setup.context.tracer;
     struct NoSourceWork {};
     const TileRun run{frame.width,      frame.height,      settings.tileSize,
-                      settings.threads, settings.progress, "rendering"};
+                      settings.threads, settings.progress, settings.what.c_str()};
     shadeTiles(
         setup, run, [] { return NoSourceWork{}; },
         [&](PixelShading& shading, NoSourceWork&, const ImageTile& tile) {

@@ -3,6 +3,8 @@
 // averaged into a frame, over tiles on several threads.
 #pragma once
 
+#include <string>
+
 #include "frame.h"
 #include "sample_shading.h"
 #include "scene.h"
@@ -12,6 +14,7 @@ struct CameraSettings {
     int threads = 1;
     int tileSize = 32;
     bool progress = true;
+    std::string what = "rendering";  // on the progress bar
 };
 
 // Fills `frame` (whose channels are the setup's) with what `camera`, standing at the origin of
