@@ -253,8 +253,8 @@ ExrAttributes bakeAttributes(ExrAttributes attributes, const BakeJobSpec& spec,
     return attributes;
 }
 
-// " from 'low.obj' onto 'high.ply' (front 0.02, rear 0.02)" for the summary; empty for a bake of
-// the mesh itself.
+// " projected onto 'high.ply' (front 0.02, rear 0.02)" for the summary; empty for a bake of the
+// mesh itself.
 std::string projectionText(const BakeJobSpec& spec, const BakeTarget& target) {
     if (!spec.high) return {};
     return " projected onto '" + *spec.high + "'" +
@@ -339,12 +339,17 @@ void runBakeJob(const BakeJobSpec& spec) {
                      total.samples);
     }
     if (total.unprojectedTexels > 0) {
+        const std::string reach =
+            spec.cage
+                ? "on the rays from the cage '" + *spec.cage + "' to --rear " +
+                      text(target.distances.rear) +
+                      " beyond the mesh; push the cage further out or raise --rear"
+                : "within --front " + text(target.distances.front) + " and --rear " +
+                      text(target.distances.rear) + "; raise them or project from a cage (--cage)";
         std::fprintf(stderr,
                      "vantrel-render: warning: %zu texels of '%s' have samples that found no "
-                     "surface of '%s' within --front %g and --rear %g; raise them%s\n",
-                     total.unprojectedTexels, spec.mesh.c_str(), spec.high->c_str(),
-                     target.distances.front, target.distances.rear,
-                     spec.cage ? "" : " or project from a cage (--cage)");
+                     "surface of '%s' %s\n",
+                     total.unprojectedTexels, spec.mesh.c_str(), spec.high->c_str(), reach.c_str());
     }
     if (total.overlappedTexels > 0) {
         std::fprintf(stderr,

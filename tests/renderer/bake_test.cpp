@@ -27,21 +27,8 @@ std::string boxObj(double shiftU = 0.0, bool copyFirst = false) {
 
 RendererRun bake(const ScratchFolder& scratch, const std::string& mesh,
                  std::vector<std::string> more = {}) {
-    std::vector<std::string> arguments = {"bake",
-                                          "--mesh",
-                                          mesh,
-                                          "--resolution",
-                                          std::to_string(kResolution),
-                                          "--padding",
-                                          std::to_string(kPadding),
-                                          "--samples",
-                                          "16",
-                                          "--exr",
-                                          scratch.file("out/thick.exr"),
-                                          "--png",
-                                          scratch.file("out/thick.png")};
-    arguments.insert(arguments.end(), more.begin(), more.end());
-    return runRenderer(scratch, arguments);
+    more.insert(more.begin(), {"--padding", std::to_string(kPadding)});
+    return runBake(scratch, mesh, kResolution, more);
 }
 
 // Texel (x, y)'s centre in texture space: the top row is v = 1.

@@ -28,20 +28,9 @@ std::string highBox(const ScratchFolder& scratch) {
                          boxObjBetween(grown({0, 0, 0}, -kGrowth), grown(kLow, kGrowth)));
 }
 
-RendererRun bake(const ScratchFolder& scratch, std::vector<std::string> more) {
-    std::vector<std::string> arguments = {"bake",
-                                          "--mesh",
-                                          scratch.write("low.obj", boxObjBetween({0, 0, 0}, kLow)),
-                                          "--resolution",
-                                          std::to_string(kResolution),
-                                          "--samples",
-                                          "16",
-                                          "--exr",
-                                          scratch.file("out/thick.exr"),
-                                          "--png",
-                                          scratch.file("out/thick.png")};
-    arguments.insert(arguments.end(), more.begin(), more.end());
-    return runRenderer(scratch, arguments);
+RendererRun bake(const ScratchFolder& scratch, const std::vector<std::string>& more) {
+    return runBake(scratch, scratch.write("low.obj", boxObjBetween({0, 0, 0}, kLow)), kResolution,
+                   more);
 }
 
 // The baked box's point and face under the centre of texel (x, y), if any.
@@ -198,23 +187,9 @@ TEST(HighToLow, ATileBakedAloneIsTheSameImageAsInAWholeRun) {
     const std::vector<std::string> common = {"--udim", "--spread", "90", "--front", "0.1"};
     // Face 0's island moved to tile 1002.
     const auto run = [&](const ScratchFolder& s, std::vector<std::string> more) {
-        std::vector<std::string> arguments = {
-            "bake",
-            "--mesh",
-            s.write("low.obj", boxObjBetween({0, 0, 0}, kLow, 1.0)),
-            "--high",
-            highBox(s),
-            "--resolution",
-            "48",
-            "--samples",
-            "16",
-            "--exr",
-            s.file("out/thick.exr"),
-            "--png",
-            s.file("out/thick.png")};
-        arguments.insert(arguments.end(), common.begin(), common.end());
-        arguments.insert(arguments.end(), more.begin(), more.end());
-        return runRenderer(s, arguments);
+        more.insert(more.begin(), common.begin(), common.end());
+        more.insert(more.begin(), {"--high", highBox(s)});
+        return runBake(s, s.write("low.obj", boxObjBetween({0, 0, 0}, kLow, 1.0)), 48, more);
     };
     RendererRun r = run(whole, {"--threads", "2"});
     ASSERT_TRUE(r.exited && r.exitCode == 0) << r.errors;

@@ -91,3 +91,22 @@ inline RendererRun runRenderer(const ScratchFolder& scratch,
     run.output = readText(outputFile);
     return run;
 }
+
+// A bake of `mesh` at `resolution` texels square, 16 samples per texel, into out/thick.exr and
+// out/thick.png of the scratch folder, with `more` options after those.
+inline RendererRun runBake(const ScratchFolder& scratch, const std::string& mesh, int resolution,
+                           const std::vector<std::string>& more) {
+    std::vector<std::string> arguments = {"bake",
+                                          "--mesh",
+                                          mesh,
+                                          "--resolution",
+                                          std::to_string(resolution),
+                                          "--samples",
+                                          "16",
+                                          "--exr",
+                                          scratch.file("out/thick.exr"),
+                                          "--png",
+                                          scratch.file("out/thick.png")};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return runRenderer(scratch, arguments);
+}
