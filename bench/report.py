@@ -167,7 +167,9 @@ def main():
         r = statistics.median((bake["bake_rays"] / b) / (bake["bare_rays"] / a)
                               for b, a in zip(bake["bake"], bake["bare"]))
         row("   bake / bare loop", f"{r:.2f}", ">= 0.8", verdict(r, 0.8, at_most=False))
-        memory = sorted(json.loads((results / "bake-memory.json").read_text()).items(),
+        measured = json.loads((results / "bake-memory.json").read_text())
+        filled = {k: v for k, v in measured.items() if not k.isdigit()}
+        memory = sorted(((k, v) for k, v in measured.items() if k.isdigit()),
                         key=lambda kv: int(kv[0]))
         for size, kib in memory:
             row(f"   peak memory, {size} x {size} bake of two channels", f"{kib / 1024:.0f} MiB")
@@ -175,6 +177,9 @@ def main():
             growth = memory[-1][1] / memory[0][1]
             row(f"   peak memory {memory[-1][0]} / {memory[0][0]}", f"{growth:.2f}", "<= 1.10",
                 verdict(growth, 1.10))
+        for name, kib in filled.items():
+            row(f"   peak memory, {name}", f"{kib / 1024:.0f} MiB", "<= 1024",
+                verdict(kib / 1024, 1024))
 
     setup_path = results / "high-setup.json"
     if setup_path.exists():

@@ -67,6 +67,13 @@ $build/bench/vantrel-bake-bench --repetitions "$repetitions" --model "$duck" >"$
     echo "$separator\"$size\": $kib"
     separator=","
   done
+  # The largest again, filled to the edge (--padding all) with a 16-bit map beside the image.
+  kib=$(/usr/bin/time -f %M $build/renderer/vantrel-render bake --quiet --mesh "$duck" \
+    --resolution 8192 --samples 1 --channels backDistance,coverage --padding all \
+    --map backDistance="$results/bake-map.png" \
+    --exr "$results/bake-map.exr" --png "$results/bake-map.png.preview.png" 2>&1 >/dev/null | tail -1)
+  rm -f "$results/bake-map.exr" "$results/bake-map.png" "$results/bake-map.png.preview.png"
+  echo ", \"8192 with --padding all and a 16-bit map\": $kib"
   echo "}"
 } >"$results/bake-memory.json"
 

@@ -12,6 +12,7 @@ const char* attempt(FileError::File file) {
         case FileError::File::kDeclaration: return "use the shader declaration";
         case FileError::File::kExrImage: return "write the EXR image";
         case FileError::File::kPngImage: return "write the PNG image";
+        case FileError::File::kMap: return "write the map";
     }
     return "use the file";
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 struct FileError : std::runtime_error {
-    enum class File { kMesh, kPlugin, kDeclaration, kExrImage, kPngImage };
+    enum class File { kMesh, kPlugin, kDeclaration, kExrImage, kPngImage, kMap };
 
     FileError(File file, std::string path, std::string why);
 

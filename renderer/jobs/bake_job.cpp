@@ -241,7 +241,9 @@ ExrAttributes bakeAttributes(ExrAttributes attributes, const BakeJobSpec& spec,
                              const BakeTarget& target, const BakeImage& image) {
     attributes.push_back({"vantrel/bake/resolution",
                           std::to_string(spec.width) + "x" + std::to_string(spec.height)});
-    attributes.push_back({"vantrel/bake/padding", std::to_string(spec.padding)});
+    attributes.push_back({"vantrel/bake/padding", spec.padding == BakeJobSpec::kPaddingAll
+                                                      ? std::string("all")
+                                                      : std::to_string(spec.padding)});
     if (image.tile != 0)
         attributes.push_back({"vantrel/bake/udimTile", std::to_string(image.tile)});
     if (spec.high) {
@@ -273,6 +275,7 @@ void runBakeJob(const BakeJobSpec& spec) {
     settings.width = spec.width;
     settings.height = spec.height;
     settings.samples = spec.samples;
+    static_assert(BakeJobSpec::kPaddingAll == BakeSettings::kPaddingAll);
     settings.padding = spec.padding;
     settings.threads = spec.renderThreads();
     settings.progress = !spec.quiet;
@@ -282,6 +285,10 @@ void runBakeJob(const BakeJobSpec& spec) {
     const int step = previewStep(settings);
     checkFrameFitsInMemory(previewSize(settings.width, step), previewSize(settings.height, step),
                            channels.all.size(), 0);
+    // And each map, whole, for one image at a time.
+    std::size_t mapChannels = 0;
+    for (const MapPlan& plan : channels.maps) mapChannels += plan.channels.size();
+    if (mapChannels > 0) checkFrameFitsInMemory(settings.width, settings.height, mapChannels, 0);
 
     std::vector<SceneObject> objects = loadMeshFile(spec.mesh);
     const UvLayout layout = uvLayoutOf(objects, spec.mesh);
@@ -305,24 +312,40 @@ void runBakeJob(const BakeJobSpec& spec) {
                                bakeAttributes(exrAttributes(record), spec, target, image),
                                exrCompressionNamed(spec.images.compression));
             Preview preview(settings, channels.all, shown);
+            std::vector<MapImage> maps;
+            for (const MapPlan& plan : channels.maps)
+                maps.emplace_back(plan, settings.width, settings.height);
             const BakeCounts counts = bakeTexels(
                 setup, surface, {image.tile, image.rect}, settings, [&](const BakedTile& tile) {
                     exr.writeTile(tile.tile.column, tile.tile.row, tile.values);
                     preview.add(tile, channels.all.size());
+                    const ImageTile& t = tile.tile;
+                    for (MapImage& map : maps) {
+                        map.add(t.x0, t.y0, t.x1 - t.x0, t.y1 - t.y0, tile.values,
+                                channels.all.size());
+                    }
                 });
             exr.finish();
             const PreviewRange range = writeSecondOfPair(image.exr, [&] {
                 return writePngPreview(image.png, preview.frame, shown, spec.images.pngRange);
             });
+            std::string mapsWritten;
+            for (std::size_t m = 0; m < maps.size(); ++m) {
+                const std::string path = image.tile != 0
+                                             ? udimTilePath(channels.maps[m].path, image.tile)
+                                             : channels.maps[m].path;
+                maps[m].write(path);
+                mapsWritten += (mapsWritten.empty() ? "; maps: " : ", ") + maps[m].describe(path);
+            }
             total += counts;
             if (!spec.quiet) {
                 const std::string unprojected =
                     spec.high ? ", " + std::to_string(counts.unprojectedTexels) + " unprojected"
                               : "";
-                std::fprintf(stderr, "%s: %zu texels covered, %zu padded%s; %s (%s, %g to %g)\n",
+                std::fprintf(stderr, "%s: %zu texels covered, %zu padded%s; %s (%s, %g to %g)%s\n",
                              image.exr.c_str(), counts.coveredTexels, counts.paddedTexels,
                              unprojected.c_str(), image.png.c_str(), shown.name.c_str(), range.low,
-                             range.high);
+                             range.high, mapsWritten.c_str());
             }
         }
     }

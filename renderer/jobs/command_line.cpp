@@ -22,13 +22,14 @@ std::pair<std::string, std::string> nameAndValue(std::string_view option, std::s
     return {std::string(text.substr(0, equals)), std::string(text.substr(equals + 1))};
 }
 
-PreviewRange previewRange(std::string_view text) {
+// LOW:HIGH, two finite numbers with LOW < HIGH.
+std::pair<double, double> numberRange(std::string_view option, std::string_view text) {
     const std::size_t colon = text.find(':');
     double low, high;
     if (colon == std::string_view::npos || !parseNumber(text.substr(0, colon), low) ||
         !parseNumber(text.substr(colon + 1), high) || !(high > low) || !std::isfinite(high - low)) {
-        throw UsageError("--png-range expects LOW:HIGH with LOW < HIGH, not '" + std::string(text) +
-                         "'");
+        throw UsageError(std::string(option) + " expects LOW:HIGH with LOW < HIGH, not '" +
+                         std::string(text) + "'");
     }
     return {low, high};
 }
@@ -120,6 +121,8 @@ struct RawOptions {
     std::vector<std::string> settings, connections;
     std::string cameraPosition, cameraTarget, cameraUp, pngRange, channels, resolution, tiles;
     std::string exr, png;
+    std::vector<std::string> maps;
+    std::string mapRange, padding;
     std::optional<double> fov;
     std::string distribution;
 };
@@ -178,12 +181,12 @@ void declareOptions(CLI::App& app, Specs& s, RawOptions& raw, bool bake) {
         app.add_option("--resolution", raw.resolution,
                        "texels of each image, N for N x N or WxH " + defaultOf(s.bake.width))
             ->type_name("N|WxH");
-        app.add_option("--padding", s.bake.padding,
+        app.add_option("--padding", raw.padding,
                        "fill this many texels round the covered ones with the values of the\n"
-                       "nearest covered texel, never across islands' edges " +
+                       "nearest covered texel, never across islands' edges; all: every texel\n"
+                       "of the image " +
                            defaultOf(s.bake.padding))
-            ->type_name("PX")
-            ->check(wholeNumber(0, 64));
+            ->type_name("PX|all");
         auto* udim = app.add_flag("--udim", s.bake.udim,
                                   "bake each UDIM tile (1001 + floor(u) + 10 floor(v)) into files\n"
                                   "of its own, the tile number before the extension");
@@ -325,6 +328,22 @@ void declareOptions(CLI::App& app, Specs& s, RawOptions& raw, bool bake) {
     app.add_option("--png-range", raw.pngRange,
                    "values mapped onto the PNG's colour ramp (default 0 to the largest)")
         ->type_name("LOW:HIGH");
+    app.add_option("--map", raw.maps,
+                   "write one result field (or channel, or coverage) into an image of its\n"
+                   "own, in the format the extension names: .png, .tif, .tga, .exr, ...;\n"
+                   "grey for a scalar, RGB for a vector, RGBA for a colour" +
+                       std::string(bake ? "; <UDIM> in PATH\nis the tile number" : ""))
+        ->type_name("FIELD=PATH");
+    app.add_option("--map-range", raw.mapRange,
+                   "values mapped onto 0 to the largest value of the maps' integer formats,\n"
+                   "clamped (default 0 to the map's largest value); unit vectors always take\n"
+                   "0.5 + 0.5 v, colours and coverage 0 to 1; float formats hold the values")
+        ->type_name("LOW:HIGH");
+    app.add_option("--map-depth", s.common.images.mapDepth,
+                   "bits per channel of the maps' integer formats (default 16 where the format\n"
+                   "has it, PNG and TIFF; else 8)")
+        ->type_name("8|16")
+        ->check(CLI::IsMember({8, 16}).description(""));
     app.add_flag("--quiet", s.common.quiet, "no progress bar and no summary");
 }
 
@@ -350,6 +369,43 @@ void readResolution(const std::string& text, BakeJobSpec& bake) {
     }
     bake.width = w;
     bake.height = h;
+}
+
+// Every file a job writes has a path of its own, and only a UDIM bake's paths may name the tile.
+void checkOutputPaths(const ImageSpec& images, bool udim, bool exrGiven, bool pngGiven) {
+    std::vector<std::pair<std::string, std::string>> outputs;  // option, path
+    if (exrGiven) outputs.push_back({"--exr", images.exr});
+    if (pngGiven) outputs.push_back({"--png", images.png});
+    for (const auto& [what, path] : images.maps) outputs.push_back({"--map " + what, path});
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const auto& [option, path] = outputs[i];
+        if (!udim && path.find(kUdimPlaceholder) != std::string::npos) {
+            throw UsageError(option + "=" + path + ": " + kUdimPlaceholder +
+                             " stands for the tile of a bake with --udim");
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (outputs[j].second == path) {
+                throw UsageError(outputs[j].first + " and " + option + " name the same file '" +
+                                 path + "'");
+            }
+        }
+    }
+}
+
+// A whole number of texels from 0 to 64, or all.
+void readPadding(const std::string& text, BakeJobSpec& bake) {
+    if (text == "all") {
+        bake.padding = BakeJobSpec::kPaddingAll;
+        return;
+    }
+    int v = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || v < 0 ||
+        v > 64) {
+        throw UsageError("--padding expects a whole number from 0 to 64 or all, not '" + text +
+                         "'");
+    }
+    bake.padding = v;
 }
 
 // The command line's two tables: the camera render's, and the bake subcommand's.
@@ -401,6 +457,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             }
         }
         if (bake.count("--resolution")) readResolution(raw.resolution, s.bake);
+        if (bake.count("--padding")) readPadding(raw.padding, s.bake);
         if (bake.count("--tiles")) {
             try {
                 s.bake.tiles = parseUdimTileList(raw.tiles);
@@ -424,7 +481,16 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     const auto given = [&](const char* name) {
         return app.count(name) > 0 || tables.bake->count(name) > 0;
     };
-    if (given("--png-range")) common.images.pngRange = previewRange(raw.pngRange);
+    if (given("--png-range")) {
+        const auto [low, high] = numberRange("--png-range", raw.pngRange);
+        common.images.pngRange = PreviewRange{low, high};
+    }
+    if (given("--map-range")) {
+        const auto [low, high] = numberRange("--map-range", raw.mapRange);
+        common.images.mapRange = MapRange{low, high};
+    }
+    for (const std::string& text : raw.maps)
+        common.images.maps.push_back(nameAndValue("--map", text));
     if (given("--distribution")) {
         common.spread.distribution = raw.distribution == distributionName(ConeDistribution::kCosine)
                                          ? ConeDistribution::kCosine
@@ -434,6 +500,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     common.images.exr = raw.exr;
     common.images.png = raw.png;
     const bool exr = given("--exr"), png = given("--png");
+    checkOutputPaths(common.images, baking && s.bake.udim, exr, png);
     if (baking) return {withCommonOptions(std::move(s.bake), std::move(common), exr, png), false};
     return {withCommonOptions(std::move(s.render), std::move(common), exr, png), false};
 }

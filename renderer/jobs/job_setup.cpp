@@ -25,7 +25,10 @@ ImageChannels imageChannels(const Declaration& declaration, const ImageSpec& spe
     }
     std::vector<FrameChannel> all = frameChannels(declaration);
     std::vector<OutputChannel> written = outputChannels(all, spec.channels, spec.half);
-    return {std::move(all), std::move(written), shown};
+    std::vector<MapPlan> maps;
+    for (const auto& [what, path] : spec.maps)
+        maps.push_back(planMap(all, what, path, spec.mapDepth, spec.mapRange));
+    return {std::move(all), std::move(written), shown, std::move(maps)};
 }
 
 RenderRecord renderRecord(const PluginHost& host, const JobSpec& spec,

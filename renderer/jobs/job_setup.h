@@ -9,6 +9,7 @@
 
 #include "frame_channels.h"
 #include "job_specs.h"
+#include "map_output.h"
 #include "output_channels.h"
 #include "plugin_host.h"
 #include "render_record.h"
@@ -23,6 +24,7 @@ struct ImageChannels {
     std::vector<FrameChannel> all;       // what every pixel or texel holds
     std::vector<OutputChannel> written;  // what goes into the EXR image
     const DeclaredField* shown;          // in the PNG picture
+    std::vector<MapPlan> maps;           // --map, in order
 };
 ImageChannels imageChannels(const Declaration& declaration, const ImageSpec& spec);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "camera_placement.h"
+#include "map_output.h"
 #include "png_preview.h"
 #include "probe_cone.h"
 #include "vantrel_shader.h"
@@ -38,7 +39,10 @@ struct ImageSpec {
     std::optional<PreviewRange> pngRange;  // default: 0 to the largest value
     std::vector<std::string> channels;     // empty: all
     bool half = false;
-    std::string compression = "rle";  // a name of kExrCompressions
+    std::string compression = "rle";   // a name of kExrCompressions
+    NamedValues maps;                  // --map FIELD=PATH, in order
+    std::optional<MapRange> mapRange;  // default: each map's own (map_output.h)
+    std::optional<int> mapDepth;       // 8 or 16; default: 16 where the format has it
 };
 
 // What both jobs take.
@@ -74,7 +78,8 @@ struct BakeJobSpec : JobSpec {
     std::string mesh;
     int width = 1024;  // texels
     int height = 1024;
-    int padding = 8;  // texels
+    int padding = 8;  // texels, or kPaddingAll: every texel of the image
+    static constexpr int kPaddingAll = -1;
     bool udim = false;
     std::vector<int> tiles;  // empty: every tile that holds triangles
     // A bake onto another mesh: `mesh` gives the texture space, `high` the surface shaded.

@@ -46,7 +46,10 @@ void runRenderJob(const RenderJobSpec& spec) {
     const auto halfChannels =
         std::size_t(std::count_if(channels.written.begin(), channels.written.end(),
                                   [](const OutputChannel& c) { return c.half; }));
-    checkFrameFitsInMemory(spec.width, spec.height, channels.all.size(), halfChannels);
+    std::size_t mapChannels = 0;
+    for (const MapPlan& plan : channels.maps) mapChannels += plan.channels.size();
+    checkFrameFitsInMemory(spec.width, spec.height, channels.all.size() + mapChannels,
+                           halfChannels);
 
     ViewedScene viewed = viewedScene(spec);
     const HostedScene scene(std::move(viewed.scene), viewed.camera.cameraToWorld, host->instance());
@@ -75,15 +78,22 @@ void runRenderJob(const RenderJobSpec& spec) {
                            spec.images.png,       channels.shown,
                            spec.images.pngRange};
     const PreviewRange shownRange = writeImages(frame, files, camera.threads);
+    std::string mapsWritten;
+    for (const MapPlan& plan : channels.maps) {
+        MapImage map(plan, frame.width, frame.height);
+        map.add(0, 0, frame.width, frame.height, frame.values.data(), frame.channels.size());
+        map.write(plan.path);
+        mapsWritten += (mapsWritten.empty() ? "; maps: " : ", ") + map.describe(plan.path);
+    }
     const double writeSeconds = secondsSince(writeStart);
 
     if (!spec.quiet) {
         std::fprintf(stderr,
                      "%d x %d, %d samples per pixel%s, %d threads: rendered in %.2f s, written in "
-                     "%.2f s: %s (%zu channels), %s (%s, %g to %g)\n",
+                     "%.2f s: %s (%zu channels), %s (%s, %g to %g)%s\n",
                      frame.width, frame.height, spec.samples, spreadText(spec.spread).c_str(),
                      camera.threads, renderSeconds, writeSeconds, spec.images.exr.c_str(),
                      channels.written.size(), spec.images.png.c_str(), channels.shown->name.c_str(),
-                     shownRange.low, shownRange.high);
+                     shownRange.low, shownRange.high, mapsWritten.c_str());
     }
 }

@@ -303,6 +303,18 @@ const BadBake kBadBakes[] = {
      {"--mesh", "MESH", "--high", "MESH", "--cage", "FLAT"},
      1,
      "flat.obj': it has 1 triangles where the mesh it is a cage of has 12"},
+    {"unknown_map_field",
+     {"--mesh", "MESH", "--map", "thickness=OUT/t.png"},
+     1,
+     "no field or channel 'thickness'"},
+    {"map_format_without_a_writer",
+     {"--mesh", "MESH", "--map", "backDistance=OUT/t.xyz"},
+     1,
+     "no image writer"},
+    {"sixteen_bit_tga",
+     {"--mesh", "MESH", "--map", "backDistance=OUT/t.tga", "--map-depth", "16"},
+     1,
+     "cannot hold 16 bits"},
     {"cage_in_another_order",
      {"--mesh", "MESH", "--high", "MESH", "--cage", "REORDERED"},
      1,
@@ -327,6 +339,8 @@ TEST_P(BadBakeInput, IsRefusedWithAMessageAndNothingWritten) {
                               "f 1/1 2/1 3/1\n");
         if (a == "STL") a = kTestModels + "/STL/Wuson.stl";
         if (a == "POINTS") a = kTestModels + "/OBJ/point_cloud.obj";
+        if (const std::size_t at = a.find("OUT/"); at != std::string::npos)
+            a.replace(at, 4, scratch.file("out") + "/");
         if (a == "REORDERED") {
             // The box's faces listed last to first: the same triangles in another order.
             std::istringstream box(boxObj());

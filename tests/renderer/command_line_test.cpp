@@ -109,6 +109,17 @@ const Accepted kAccepted[] = {
          EXPECT_EQ(render(parse({"--spread", "180"})).spread.degrees, 180.0);
          EXPECT_EQ(render(parse({})).spread.distribution, ConeDistribution::kUniform);
      }},
+    {"maps_in_a_udim_bake_with_all_padding",
+     {"bake", "--mesh", "m.obj", "--udim", "--padding", "all", "--map", "backDistance=t.<UDIM>.png",
+      "--map", "hitNormal=n.<UDIM>.tif", "--map-range", "0:2", "--map-depth", "8"},
+     [](const CommandLine& l) {
+         EXPECT_EQ(bake(l).padding, BakeJobSpec::kPaddingAll);
+         EXPECT_EQ(bake(l).images.maps,
+                   (NamedValues{{"backDistance", "t.<UDIM>.png"}, {"hitNormal", "n.<UDIM>.tif"}}));
+         ASSERT_TRUE(bake(l).images.mapRange.has_value());
+         EXPECT_EQ(bake(l).images.mapRange->high, 2.0);
+         EXPECT_EQ(bake(l).images.mapDepth, 8);
+     }},
     {"a_bake_onto_a_high_poly_mesh",
      {"bake", "--mesh", "low.fbx", "--high", "high.ply", "--cage", "cage.fbx", "--front", "0",
       "--rear", "2.5"},
@@ -153,6 +164,20 @@ const Refused kRefused[] = {
     {"front_in_a_camera_render", {"--front", "1"}, "--front"},
     {"cage_in_a_camera_render", {"--cage", "c.obj"}, "--cage"},
     {"high_in_a_camera_render", {"--high", "h.ply"}, "--high"},
+    {"map_range_reversed", {"--map-range", "2:1"}, "--map-range"},
+    {"map_range_not_numbers", {"--map-range", "low:high"}, "--map-range"},
+    {"map_depth_12", {"--map-depth", "12"}, "--map-depth"},
+    {"map_without_a_path", {"--map", "backDistance"}, "--map"},
+    {"udim_in_a_bake_without_udim",
+     {"bake", "--mesh", "m.obj", "--map", "backDistance=t.<UDIM>.png"},
+     "<UDIM>"},
+    {"udim_in_a_camera_render", {"--exr", "frame.<UDIM>.exr"}, "<UDIM>"},
+    {"two_maps_to_one_file",
+     {"--map", "backDistance=t.png", "--map", "coverage=t.png"},
+     "name the same file 't.png'"},
+    {"padding_neither_a_number_nor_all",
+     {"bake", "--mesh", "m.obj", "--padding", "some"},
+     "--padding"},
 };
 
 class AcceptedLine : public ::testing::TestWithParam<Accepted> {};

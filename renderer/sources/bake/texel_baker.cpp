@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <unordered_map>
 
 #include "pixel_samples.h"
 #include "texel_padding.h"
@@ -36,6 +37,10 @@ struct TileWork {
     std::vector<SampleSpot> spots;    // samples per texel of the padded region
     std::vector<float> regionValues;  // channels per texel of the padded region
     std::vector<float> tileValues;    // channels per texel of the tile
+    // Without bounds to the padding: the texels outside the tile whose values it takes.
+    std::unordered_map<uint32_t, std::size_t> farTexels;  // texel index, offset in farValues
+    std::vector<float> farValues;
+    std::vector<SampleSpot> farSpots;
 };
 
 struct Bake {
@@ -48,7 +53,8 @@ struct Bake {
     const std::vector<FrameChannel>& channels;
     const std::vector<std::array<double, 2>> samples;
     const std::vector<std::array<int, 2>> paddingOffsets;
-    std::size_t coverageChannel;  // channels.size() when there is none
+    std::size_t coverageChannel;                     // channels.size() when there is none
+    const std::vector<uint32_t>* nearest = nullptr;  // with padding without bounds, by texel
 
     // Looks up every sample position of texel (x, y) into `spots`: whether any is shaded,
     // whether any lies on two triangles, and whether any found nothing to project to.
@@ -154,6 +160,92 @@ struct Bake {
         }
         return counts;
     }
+
+    // A tile whose padded texels take their values from the nearest covered texel of the whole
+    // image, wherever it lies (`nearest`).
+    BakeCounts tileUnbounded(PixelShading& shading, TileWork& work, int x0, int y0, int x1,
+                             int y1) const {
+        const std::size_t n = channels.size(), perTexel = samples.size();
+        const int width = grid.settings.width, tw = x1 - x0, th = y1 - y0;
+        const std::size_t texels = std::size_t(tw) * th;
+        work.covered.assign(texels, 0);
+        work.overlapped.assign(texels, 0);
+        work.unprojected.assign(texels, 0);
+        work.spots.resize(texels * perTexel);
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const std::size_t i = std::size_t(y - y0) * tw + (x - x0);
+                cover(x, y, work.spots.data() + i * perTexel, work.covered[i], work.overlapped[i],
+                      work.unprojected[i]);
+            }
+        }
+        BakeCounts counts;
+        work.regionValues.resize(texels * n);
+        std::vector<uint8_t> shaded(texels, 0);
+        work.farTexels.clear();
+        work.farValues.clear();
+        work.farSpots.resize(perTexel);
+        work.tileValues.assign(texels * n, 0.0f);
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const std::size_t i = std::size_t(y - y0) * tw + (x - x0);
+                if (work.unprojected[i]) ++counts.unprojectedTexels;
+                const uint32_t own = uint32_t(y) * uint32_t(width) + uint32_t(x);
+                const uint32_t source = (*nearest)[own];
+                if (source == kNoTexel) continue;
+                const int sx = int(source % uint32_t(width)), sy = int(source / uint32_t(width));
+                const float* values;
+                if (sx >= x0 && sx < x1 && sy >= y0 && sy < y1) {
+                    const std::size_t s = std::size_t(sy - y0) * tw + (sx - x0);
+                    if (!shaded[s]) {
+                        counts.samples += shade(shading, sx, sy, work.spots.data() + s * perTexel,
+                                                work.regionValues.data() + s * n);
+                        shaded[s] = 1;
+                    }
+                    values = work.regionValues.data() + s * n;
+                } else {
+                    auto [at, added] = work.farTexels.try_emplace(source, work.farValues.size());
+                    if (added) {
+                        work.farValues.resize(work.farValues.size() + n);
+                        uint8_t covered, overlapped, unprojected;
+                        cover(sx, sy, work.farSpots.data(), covered, overlapped, unprojected);
+                        counts.samples += shade(shading, sx, sy, work.farSpots.data(),
+                                                work.farValues.data() + at->second);
+                    }
+                    values = work.farValues.data() + at->second;
+                }
+                float* out = work.tileValues.data() + i * n;
+                std::copy(values, values + n, out);
+                if (source == own) {
+                    ++counts.coveredTexels;
+                    if (work.overlapped[i]) ++counts.overlappedTexels;
+                } else {
+                    ++counts.paddedTexels;
+                    if (coverageChannel < n) out[coverageChannel] = 0.0f;
+                }
+            }
+        }
+        return counts;
+    }
+
+    // Whether each texel of the image is covered, found on the run's threads.
+    std::vector<uint8_t> coverage(int threads) const {
+        const BakeSettings& s = grid.settings;
+        std::vector<uint8_t> covered(std::size_t(s.width) * std::size_t(s.height), 0);
+        runTiles(
+            s.width, s.height, s.tileSize, threads, false, "",
+            [&] { return std::vector<SampleSpot>(samples.size()); },
+            [&](std::vector<SampleSpot>& spots, const ImageTile& t) {
+                for (int y = t.y0; y < t.y1; ++y) {
+                    for (int x = t.x0; x < t.x1; ++x) {
+                        uint8_t overlapped, unprojected;
+                        cover(x, y, spots.data(), covered[std::size_t(y) * s.width + x], overlapped,
+                              unprojected);
+                    }
+                }
+            });
+        return covered;
+    }
 };
 
 std::size_t coverageChannelOf(const std::vector<FrameChannel>& channels) {
@@ -169,16 +261,23 @@ BakeCounts bakeTexels(const ShadingSetup& setup, const BakedSurface& surface, co
                       const std::function<void(const BakedTile&)>& done) {
     const std::vector<FrameChannel>& channels = setup.channels;
     const UvLocator locator(surface.layout, area.rect);
-    const Bake bake{*setup.context.tracer,
-                    surface.layout,
-                    surface.projection,
-                    area.tile,
-                    locator,
-                    TexelGrid{area.rect, settings},
-                    channels,
-                    pixelSamplePositions(settings.samples),
-                    paddingOffsets(settings.padding),
-                    coverageChannelOf(channels)};
+    Bake bake{*setup.context.tracer,
+              surface.layout,
+              surface.projection,
+              area.tile,
+              locator,
+              TexelGrid{area.rect, settings},
+              channels,
+              pixelSamplePositions(settings.samples),
+              paddingOffsets(std::max(settings.padding, 0)),
+              coverageChannelOf(channels)};
+    const bool unbounded = settings.padding == BakeSettings::kPaddingAll;
+    std::vector<uint32_t> nearest;
+    if (unbounded) {
+        nearest =
+            nearestCoveredTexels(bake.coverage(settings.threads), settings.width, settings.height);
+        bake.nearest = &nearest;
+    }
 
     BakeCounts total;
     std::mutex doneMutex;  // one tile handed on at a time, and the totals with it
@@ -187,7 +286,9 @@ BakeCounts bakeTexels(const ShadingSetup& setup, const BakedSurface& surface, co
     shadeTiles(
         setup, run, [] { return TileWork{}; },
         [&](PixelShading& shading, TileWork& mine, const ImageTile& t) {
-            const BakeCounts counts = bake.tile(shading, mine, t.x0, t.y0, t.x1, t.y1);
+            const BakeCounts counts =
+                unbounded ? bake.tileUnbounded(shading, mine, t.x0, t.y0, t.x1, t.y1)
+                          : bake.tile(shading, mine, t.x0, t.y0, t.x1, t.y1);
             std::lock_guard lock(doneMutex);
             done(BakedTile{t, mine.tileValues.data()});
             total += counts;

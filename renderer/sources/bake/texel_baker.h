@@ -20,7 +20,8 @@ struct BakeSettings {
     int width = 1;  // texels across the rectangle; the top row is its largest v
     int height = 1;
     int samples = 1;  // sample positions per texel
-    int padding = 0;  // texels
+    int padding = 0;  // texels; kPaddingAll: however far
+    static constexpr int kPaddingAll = -1;
     int threads = 1;
     int tileSize = 64;
     bool progress = true;
@@ -67,9 +68,10 @@ struct BakeArea {
 // Bakes `area` of texture space into the setup's channels. A sample is shaded where its position
 // lies on a triangle (and, with a projection, lands on the other mesh). The coverage channel is
 // the fraction of a texel's samples shaded, every other channel the mean over those; a padded
-// texel takes the values of the nearest covered texel within the padding, with coverage 0; any
-// other texel is 0. `done` is called once per tile, from the render threads, one at a time. An
-// exception in any thread (or in `done`) stops the others and is thrown again here.
+// texel takes the values of the nearest covered texel within the padding (of the whole image with
+// kPaddingAll, found by a distance transform of its coverage before the tiles are shaded), with
+// coverage 0; any other texel is 0. `done` is called once per tile, from the render threads, one at
+// a time. An exception in any thread (or in `done`) stops the others and is thrown again here.
 BakeCounts bakeTexels(const ShadingSetup& setup, const BakedSurface& surface, const BakeArea& area,
                       const BakeSettings& settings,
                       const std::function<void(const BakedTile&)>& done);

@@ -1,6 +1,7 @@
 #include "texel_padding.h"
 
 #include <algorithm>
+#include <limits>
 #include <tuple>
 
 std::vector<std::array<int, 2>> paddingOffsets(int radius) {
@@ -42,4 +43,68 @@ std::vector<int64_t> paddingSources(const std::vector<uint8_t>& covered, int wid
         }
     }
     return sources;
+}
+
+namespace {
+
+// floor(a / b) for b > 0.
+int64_t floorDivision(int64_t a, int64_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+}  // namespace
+
+std::vector<uint32_t> nearestCoveredTexels(const std::vector<uint8_t>& covered, int width,
+                                           int height) {
+    const std::size_t w = std::size_t(width);
+    std::vector<uint32_t> nearest(w * std::size_t(height), kNoTexel);
+    // Columns: the row of the nearest covered texel in the texel's own column, the upper one of two
+    // equally near.
+    for (int x = 0; x < width; ++x) {
+        int above = -1;
+        for (int y = 0; y < height; ++y) {
+            if (covered[std::size_t(y) * w + x]) above = y;
+            if (above >= 0) nearest[std::size_t(y) * w + x] = uint32_t(above);
+        }
+        int below = -1;
+        for (int y = height - 1; y >= 0; --y) {
+            if (covered[std::size_t(y) * w + x]) below = y;
+            uint32_t& n = nearest[std::size_t(y) * w + x];
+            if (below >= 0 && (n == kNoTexel || below - y < y - int(n))) n = uint32_t(below);
+        }
+    }
+    // Rows: the lower envelope of the parabolas (x - x')^2 + g(x')^2 of the row's columns x' that
+    // have a covered texel, g its distance in rows; where two are equal the one whose texel comes
+    // first in row order (upper, then left) is taken.
+    std::vector<int64_t> rows(w), heights(w);  // per column: its texel's row, g^2
+    std::vector<int> envelope(w);              // the columns of the envelope, left to right
+    std::vector<int64_t> starts(w);            // where each begins to be the lowest
+    for (int y = 0; y < height; ++y) {
+        uint32_t* row = nearest.data() + std::size_t(y) * w;
+        int count = 0;
+        for (int x = 0; x < width; ++x) {
+            if (row[x] == kNoTexel) continue;
+            rows[x] = row[x];
+            heights[x] = (int64_t(y) - rows[x]) * (int64_t(y) - rows[x]);
+            // The first x at which column x is preferred over column a of the envelope.
+            const auto takesOverAt = [&](int a) {
+                const int64_t n = heights[x] + int64_t(x) * x - heights[a] - int64_t(a) * a;
+                const int64_t d = 2 * int64_t(x - a);
+                return rows[x] < rows[a] ? -floorDivision(-n, d)  // ceil(n / d): ties to x
+                                         : floorDivision(n, d) + 1;
+            };
+            while (count > 0 && takesOverAt(envelope[count - 1]) <= starts[count - 1]) --count;
+            starts[count] =
+                count == 0 ? std::numeric_limits<int64_t>::min() : takesOverAt(envelope[count - 1]);
+            envelope[count++] = x;
+        }
+        if (count == 0) continue;  // nothing covered anywhere: every column was empty
+        int k = 0;
+        for (int x = 0; x < width; ++x) {
+            while (k + 1 < count && starts[k + 1] <= x) ++k;
+            const int column = envelope[k];
+            row[x] = uint32_t(rows[column] * int64_t(w) + column);
+        }
+    }
+    return nearest;
 }

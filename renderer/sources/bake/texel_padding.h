@@ -24,3 +24,13 @@ struct TexelRect {
 std::vector<int64_t> paddingSources(const std::vector<uint8_t>& covered, int width, int height,
                                     const std::vector<std::array<int, 2>>& offsets,
                                     const TexelRect& wanted);
+
+// Padding without bounds (--padding all): for every texel of a `width` x `height` image whose
+// coverage is `covered` (row by row), the index of the nearest covered texel (its own when it is
+// covered; ties as paddingOffsets() orders them: the upper, then the left one), however far, or
+// kNoTexel when nothing is covered. Felzenszwalb and Huttenlocher's exact distance transform (the
+// lower envelope of parabolas, a column pass then a row pass): time linear in the texels, memory
+// one index per texel.
+inline constexpr uint32_t kNoTexel = ~0u;
+std::vector<uint32_t> nearestCoveredTexels(const std::vector<uint8_t>& covered, int width,
+                                           int height);

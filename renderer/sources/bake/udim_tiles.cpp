@@ -63,6 +63,13 @@ std::vector<int> parseUdimTileList(const std::string& text) {
 }
 
 std::string udimTilePath(const std::string& path, int tile) {
+    const std::string placeholder = kUdimPlaceholder;
+    if (path.find(placeholder) != std::string::npos) {
+        std::string named = path;
+        for (std::size_t at; (at = named.find(placeholder)) != std::string::npos;)
+            named.replace(at, placeholder.size(), std::to_string(tile));
+        return named;
+    }
     std::filesystem::path p(path);
     const std::string extension = p.extension().string();
     p.replace_extension();

@@ -20,8 +20,12 @@ UvRect udimTileRect(int tile);
 // wrong.
 std::vector<int> parseUdimTileList(const std::string& text);
 
-// The file of one tile: the tile number before the extension ("out/thick.exr", 1002 gives
-// "out/thick.1002.exr").
+// What a path holds where a tile's number goes.
+inline constexpr const char* kUdimPlaceholder = "<UDIM>";
+
+// The file of one tile: <UDIM> replaced by the tile number wherever it stands
+// ("maps/thick.<UDIM>.png", 1002 gives "maps/thick.1002.png"), or without it the tile number
+// before the extension ("out/thick.exr" gives "out/thick.1002.exr").
 std::string udimTilePath(const std::string& path, int tile);
 
 // The tiles that some triangle of the layout overlaps, in increasing order.
