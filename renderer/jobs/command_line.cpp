@@ -372,10 +372,9 @@ void readResolution(const std::string& text, BakeJobSpec& bake) {
 }
 
 // Every file a job writes has a path of its own, and only a UDIM bake's paths may name the tile.
-void checkOutputPaths(const ImageSpec& images, bool udim, bool exrGiven, bool pngGiven) {
-    std::vector<std::pair<std::string, std::string>> outputs;  // option, path
-    if (exrGiven) outputs.push_back({"--exr", images.exr});
-    if (pngGiven) outputs.push_back({"--png", images.png});
+void checkOutputPaths(const ImageSpec& images, bool udim) {
+    std::vector<std::pair<std::string, std::string>> outputs = {{"--exr", images.exr},
+                                                                {"--png", images.png}};
     for (const auto& [what, path] : images.maps) outputs.push_back({"--map " + what, path});
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const auto& [option, path] = outputs[i];
@@ -500,9 +499,14 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     common.images.exr = raw.exr;
     common.images.png = raw.png;
     const bool exr = given("--exr"), png = given("--png");
-    checkOutputPaths(common.images, baking && s.bake.udim, exr, png);
-    if (baking) return {withCommonOptions(std::move(s.bake), std::move(common), exr, png), false};
-    return {withCommonOptions(std::move(s.render), std::move(common), exr, png), false};
+    if (baking) {
+        BakeJobSpec spec = withCommonOptions(std::move(s.bake), std::move(common), exr, png);
+        checkOutputPaths(spec.images, spec.udim);
+        return {std::move(spec), false};
+    }
+    RenderJobSpec spec = withCommonOptions(std::move(s.render), std::move(common), exr, png);
+    checkOutputPaths(spec.images, false);
+    return {std::move(spec), false};
 }
 
 std::string usageText(bool bake) {

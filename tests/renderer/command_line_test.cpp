@@ -172,6 +172,7 @@ const Refused kRefused[] = {
      {"bake", "--mesh", "m.obj", "--map", "backDistance=t.<UDIM>.png"},
      "<UDIM>"},
     {"udim_in_a_camera_render", {"--exr", "frame.<UDIM>.exr"}, "<UDIM>"},
+    {"a_map_onto_the_default_image", {"--map", "coverage=out/vantrel.png"}, "--png and --map"},
     {"two_maps_to_one_file",
      {"--map", "backDistance=t.png", "--map", "coverage=t.png"},
      "name the same file 't.png'"},
