@@ -9,6 +9,7 @@ packages=(
   g++-mingw-w64-i686-posix  # the 32-bit Windows build (cmake/toolchains/i686-w64-mingw32.cmake)
   libembree-dev libopenexr-dev libpng-dev libassimp-dev libcli11-dev  # the reference renderer
   libopenimageio-dev  # the renderer's maps in every image format
+  slurmctld slurmd slurm-client munge openimageio-tools  # the farm and its cluster tests
   assimp-testmodels  # real and deliberately broken models for the renderer's tests
   clang-format-14  # the format check in the test command
   # The 32-bit PowerPC build, and the emulators that run the cross-built tests (tools/test-cross.sh).

@@ -2,8 +2,9 @@
 # Builds the shipped targets and writes their release archives into dist/:
 #   vantrel-<version>-windows-x86.zip         vantrel.dll, vantrel.decl, README.md
 #   vantrel-<version>-linux-powerpc.tar.gz    vantrel.so, vantrel.decl, README.md
-#   vantrel-<version>-linux-x86_64.tar.gz     bin/vantrel-render, lib/vantrel/vantrel.so and
-#                                             vantrel.decl, share/doc/vantrel/README.md
+#   vantrel-<version>-linux-x86_64.tar.gz     bin/vantrel-render, bin/vantrel-farm,
+#                                             lib/vantrel/vantrel.so and vantrel.decl,
+#                                             share/doc/vantrel/README.md
 # The version is the project's (project(VERSION) in CMakeLists.txt). Each archive is what cpack
 # makes of its build's install rules; before it is kept, the plug-in's interface check and the
 # archive check (unpacked, and for Linux x86-64 rendered from) run on it. Installs what is missing

@@ -21,6 +21,11 @@ run_suite() {
 run_suite linux-loader
 run_suite linux
 
+# The farm launcher against a real Slurm cluster of one node that the suite brings up and tears
+# down itself (munged, slurmctld, slurmd on 127.0.0.1, files in a temporary folder).
+echo "=== farm ==="
+python3 tests/farm/farm_test.py build/linux
+
 # The two shipped platforms, cross-built, with their suites run under qemu-ppc and Wine.
 tools/test-cross.sh ppc mingw-i686
 

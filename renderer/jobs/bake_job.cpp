@@ -266,6 +266,16 @@ std::string projectionText(const BakeJobSpec& spec, const BakeTarget& target) {
 
 }  // namespace
 
+void listBakeTiles(const BakeJobSpec& spec) {
+    // The plug-in and its settings are checked as for a bake, so that a list means the bake can
+    // run.
+    const std::unique_ptr<PluginHost> host = hostPlugin(spec.shader);
+    imageChannels(host->declaration(), spec.images);
+    const std::vector<SceneObject> objects = loadMeshFile(spec.mesh);
+    for (const BakeImage& image : bakeImages(spec, uvLayoutOf(objects, spec.mesh)))
+        std::printf("%d\n", image.tile);
+}
+
 void runBakeJob(const BakeJobSpec& spec) {
     const std::unique_ptr<PluginHost> host = hostPlugin(spec.shader);
     const ImageChannels channels = imageChannels(host->declaration(), spec.images);

@@ -7,3 +7,7 @@
 // Throws FileError, ParameterError or another std::runtime_error with a message for the user when
 // anything the spec names cannot be used; nothing is written then.
 void runBakeJob(const BakeJobSpec& spec);
+
+// The tiles runBakeJob would bake, printed one a line to standard output; nothing is written.
+// Throws as runBakeJob does for what it checks: the plug-in, the channels and maps, the mesh.
+void listBakeTiles(const BakeJobSpec& spec);

@@ -195,6 +195,10 @@ void declareOptions(CLI::App& app, Specs& s, RawOptions& raw, bool bake) {
                        "every tile that holds triangles)")
             ->type_name("LIST")
             ->needs(udim);
+        app.add_flag("--list-tiles", s.bake.listTiles,
+                     "with --udim, print the tiles the bake would bake, one a line, and write\n"
+                     "nothing (what a farm hands out)")
+            ->needs(udim);
         auto* high = app.add_option("--high", s.bake.high,
                                     "bake this mesh file (the detailed model) into the texture\n"
                                     "space of --mesh: each sample of --mesh is projected onto it\n"
@@ -229,6 +233,9 @@ void declareOptions(CLI::App& app, Specs& s, RawOptions& raw, bool bake) {
             ->type_name("FILE");
         app.add_flag("--ground", s.render.ground,
                      "put a ground plane under the model, touching its lowest point");
+        app.add_flag("--check", s.render.checkOnly,
+                     "check the options, the plug-in and the model, and render and write\n"
+                     "nothing (what a farm does before it submits)");
     }
     app.add_option("--set", raw.settings,
                    "set a shader parameter by its declared name; booleans true/false,\n"

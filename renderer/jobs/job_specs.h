@@ -68,6 +68,7 @@ struct RenderJobSpec : JobSpec {
     int width = 640;
     int height = 400;
     CameraRequest camera;
+    bool checkOnly = false;  // check the options, the plug-in and the model; render nothing
 };
 
 struct BakeJobSpec : JobSpec {
@@ -82,6 +83,7 @@ struct BakeJobSpec : JobSpec {
     static constexpr int kPaddingAll = -1;
     bool udim = false;
     std::vector<int> tiles;  // empty: every tile that holds triangles
+    bool listTiles = false;  // print the tiles it would bake, one a line, and bake nothing
     // A bake onto another mesh: `mesh` gives the texture space, `high` the surface shaded.
     std::optional<std::string> high;
     std::optional<std::string> cage;  // `mesh` pushed outward, triangle for triangle

@@ -15,7 +15,11 @@ void run(const RenderJobSpec& spec) {
     runRenderJob(spec);
 }
 void run(const BakeJobSpec& spec) {
-    runBakeJob(spec);
+    if (spec.listTiles) {
+        listBakeTiles(spec);
+    } else {
+        runBakeJob(spec);
+    }
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ void runRenderJob(const RenderJobSpec& spec) {
                            halfChannels);
 
     ViewedScene viewed = viewedScene(spec);
+    if (spec.checkOnly) return;
     const HostedScene scene(std::move(viewed.scene), viewed.camera.cameraToWorld, host->instance());
 
     const auto renderStart = std::chrono::steady_clock::now();
@@ -86,13 +87,17 @@ void runRenderJob(const RenderJobSpec& spec) {
         mapsWritten += (mapsWritten.empty() ? "; maps: " : ", ") + map.describe(plan.path);
     }
     const double writeSeconds = secondsSince(writeStart);
+    std::size_t hit = 0;
+    const std::size_t coverage = frame.channel("coverage");
+    for (std::size_t p = 0; coverage < frame.channels.size() && p < frame.pixelCount(); ++p)
+        hit += frame.pixel(p)[coverage] > 0.0f ? 1 : 0;
 
     if (!spec.quiet) {
         std::fprintf(stderr,
-                     "%d x %d, %d samples per pixel%s, %d threads: rendered in %.2f s, written in "
-                     "%.2f s: %s (%zu channels), %s (%s, %g to %g)%s\n",
+                     "%d x %d, %d samples per pixel%s, %d threads: rendered in %.2f s (%zu pixels "
+                     "hit), written in %.2f s: %s (%zu channels), %s (%s, %g to %g)%s\n",
                      frame.width, frame.height, spec.samples, spreadText(spec.spread).c_str(),
-                     camera.threads, renderSeconds, writeSeconds, spec.images.exr.c_str(),
+                     camera.threads, renderSeconds, hit, writeSeconds, spec.images.exr.c_str(),
                      channels.written.size(), spec.images.png.c_str(), channels.shown->name.c_str(),
                      shownRange.low, shownRange.high, mapsWritten.c_str());
     }
