@@ -147,18 +147,25 @@ struct Bake {
                 float* out = work.tileValues.data() + (std::size_t(y - y0) * tw + (x - x0)) * n;
                 if (work.unprojected[i]) ++counts.unprojectedTexels;
                 if (sources[i] < 0) continue;
-                const float* values = valuesOf(sources[i]);
-                std::copy(values, values + n, out);
-                if (work.covered[i]) {
-                    ++counts.coveredTexels;
-                    if (work.overlapped[i]) ++counts.overlappedTexels;
-                } else {
-                    ++counts.paddedTexels;
-                    if (coverageChannel < n) out[coverageChannel] = 0.0f;
-                }
+                place(valuesOf(sources[i]), out, work.covered[i], work.overlapped[i], counts);
             }
         }
         return counts;
+    }
+
+    // Puts the values a texel takes into the tile and counts it: covered, or padded (with
+    // coverage 0).
+    void place(const float* values, float* out, bool covered, bool overlapped,
+               BakeCounts& counts) const {
+        const std::size_t n = channels.size();
+        std::copy(values, values + n, out);
+        if (covered) {
+            ++counts.coveredTexels;
+            if (overlapped) ++counts.overlappedTexels;
+        } else {
+            ++counts.paddedTexels;
+            if (coverageChannel < n) out[coverageChannel] = 0.0f;
+        }
     }
 
     // A tile whose padded texels take their values from the nearest covered texel of the whole
@@ -214,15 +221,8 @@ struct Bake {
                     }
                     values = work.farValues.data() + at->second;
                 }
-                float* out = work.tileValues.data() + i * n;
-                std::copy(values, values + n, out);
-                if (source == own) {
-                    ++counts.coveredTexels;
-                    if (work.overlapped[i]) ++counts.overlappedTexels;
-                } else {
-                    ++counts.paddedTexels;
-                    if (coverageChannel < n) out[coverageChannel] = 0.0f;
-                }
+                place(values, work.tileValues.data() + i * n, source == own, work.overlapped[i],
+                      counts);
             }
         }
         return counts;
