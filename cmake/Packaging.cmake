@@ -2,7 +2,7 @@
 # installs, under one top folder named like the archive. 32-bit Windows: a .zip with vantrel.dll,
 # vantrel.decl and the README. 32-bit PowerPC: a .tar.gz with vantrel.so, vantrel.decl and the
 # README. Linux x86-64: a .tar.gz with bin/vantrel-render and bin/vantrel-farm,
-# lib/vantrel/vantrel.so and vantrel.decl, and share/doc/vantrel/README.md.
+# lib/vantrel/vantrel.so, vantrel.decl and vantrel_map_writer.so, and share/doc/vantrel/README.md.
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)

@@ -3,7 +3,8 @@
 #   vantrel-<version>-windows-x86.zip         vantrel.dll, vantrel.decl, README.md
 #   vantrel-<version>-linux-powerpc.tar.gz    vantrel.so, vantrel.decl, README.md
 #   vantrel-<version>-linux-x86_64.tar.gz     bin/vantrel-render, bin/vantrel-farm,
-#                                             lib/vantrel/vantrel.so and vantrel.decl,
+#                                             lib/vantrel/vantrel.so, vantrel.decl and
+#                                             vantrel_map_writer.so,
 #                                             share/doc/vantrel/README.md
 # The version is the project's (project(VERSION) in CMakeLists.txt). Each archive is what cpack
 # makes of its build's install rules; before it is kept, the plug-in's interface check and the

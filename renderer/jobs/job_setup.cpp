@@ -4,6 +4,7 @@
 
 #include "names.h"
 #include "parameter_values.h"
+#include "plugin_location.h"
 
 std::unique_ptr<PluginHost> hostPlugin(const ShaderSpec& spec) {
     auto host = std::make_unique<PluginHost>(spec.pluginPath(), spec.declarationPath());
@@ -25,10 +26,12 @@ ImageChannels imageChannels(const Declaration& declaration, const ImageSpec& spe
     }
     std::vector<FrameChannel> all = frameChannels(declaration);
     std::vector<OutputChannel> written = outputChannels(all, spec.channels, spec.half);
+    std::unique_ptr<MapWriter> writer;
+    if (!spec.maps.empty()) writer = std::make_unique<MapWriter>(mapWriterPath());
     std::vector<MapPlan> maps;
     for (const auto& [what, path] : spec.maps)
-        maps.push_back(planMap(all, what, path, spec.mapDepth, spec.mapRange));
-    return {std::move(all), std::move(written), shown, std::move(maps)};
+        maps.push_back(planMap(*writer, all, what, path, spec.mapDepth, spec.mapRange));
+    return {std::move(all), std::move(written), shown, std::move(maps), std::move(writer)};
 }
 
 RenderRecord renderRecord(const PluginHost& host, const JobSpec& spec,

@@ -21,10 +21,11 @@ std::unique_ptr<PluginHost> hostPlugin(const ShaderSpec& spec);
 // The channels a job fills and writes, and the result field its picture shows; throws
 // ParameterError naming an unknown field or channel.
 struct ImageChannels {
-    std::vector<FrameChannel> all;       // what every pixel or texel holds
-    std::vector<OutputChannel> written;  // what goes into the EXR image
-    const DeclaredField* shown;          // in the PNG picture
-    std::vector<MapPlan> maps;           // --map, in order
+    std::vector<FrameChannel> all;         // what every pixel or texel holds
+    std::vector<OutputChannel> written;    // what goes into the EXR image
+    const DeclaredField* shown;            // in the PNG picture
+    std::vector<MapPlan> maps;             // --map, in order
+    std::unique_ptr<MapWriter> mapWriter;  // loaded for maps only
 };
 ImageChannels imageChannels(const Declaration& declaration, const ImageSpec& spec);
 

@@ -8,11 +8,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Set by the build: the plug-in built with this renderer, the folder the renderer is built in,
-// and the plug-in's path relative to the folder the renderer is installed in.
+// Set by the build: the plug-in and the map writer built with this renderer, the folder the
+// renderer is built in, and their paths relative to the folder the renderer is installed in.
 constexpr const char* kBuiltPlugin = VANTREL_BUILT_PLUGIN;
+constexpr const char* kBuiltMapWriter = VANTREL_BUILT_MAP_WRITER;
 constexpr const char* kBuildDirectory = VANTREL_RENDERER_BUILD_DIR;
 constexpr const char* kInstalledPluginFromExecutable = VANTREL_INSTALLED_PLUGIN_FROM_EXECUTABLE;
+constexpr const char* kInstalledMapWriterFromExecutable =
+    VANTREL_INSTALLED_MAP_WRITER_FROM_EXECUTABLE;
 
 // Something in the executable's own image, for dladdr to place.
 const char kInsideTheExecutable = 0;
@@ -33,14 +36,24 @@ fs::path ownExecutable() {
 
 }  // namespace
 
-std::string defaultPluginPathFor(const fs::path& executable) {
-    if (executable.empty()) return kBuiltPlugin;
+// A module built with the renderer (at `built`) or installed with it (at `fromExecutable`,
+// relative to the executable's folder).
+std::string moduleOf(const fs::path& executable, const char* built, const char* fromExecutable) {
+    if (executable.empty()) return built;
     const fs::path directory = executable.parent_path();
     std::error_code error;
-    if (fs::equivalent(directory, kBuildDirectory, error)) return kBuiltPlugin;
-    return (directory / kInstalledPluginFromExecutable).lexically_normal().string();
+    if (fs::equivalent(directory, kBuildDirectory, error)) return built;
+    return (directory / fromExecutable).lexically_normal().string();
+}
+
+std::string defaultPluginPathFor(const fs::path& executable) {
+    return moduleOf(executable, kBuiltPlugin, kInstalledPluginFromExecutable);
 }
 
 std::string defaultPluginPath() {
     return defaultPluginPathFor(ownExecutable());
+}
+
+std::string mapWriterPath() {
+    return moduleOf(ownExecutable(), kBuiltMapWriter, kInstalledMapWriterFromExecutable);
 }

@@ -1,4 +1,4 @@
-// Where the renderer finds its plug-in when no --plugin is given.
+// Where the renderer finds its plug-in when no --plugin is given, and its map writer.
 #pragma once
 
 #include <filesystem>
@@ -11,3 +11,7 @@ std::string defaultPluginPath();
 
 // The same rule for an executable at `executable` (empty: its location is unknown).
 std::string defaultPluginPathFor(const std::filesystem::path& executable);
+
+// The map writer module (map_writer.h) that belongs with this executable, by the same rule: the
+// one built with it, or <prefix>/lib/vantrel/vantrel_map_writer.so beside the installed plug-in.
+std::string mapWriterPath();

@@ -1,7 +1,5 @@
 #include "map_output.h"
 
-#include <OpenImageIO/imageio.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -24,9 +22,11 @@ bool isFloatFormat(const std::string& format) {
 
 }  // namespace
 
-MapPlan planMap(const std::vector<FrameChannel>& channels, const std::string& what,
-                const std::string& path, std::optional<int> depth, std::optional<MapRange> range) {
+MapPlan planMap(const MapWriter& writer, const std::vector<FrameChannel>& channels,
+                const std::string& what, const std::string& path, std::optional<int> depth,
+                std::optional<MapRange> range) {
     MapPlan plan;
+    plan.writer = &writer;
     plan.what = what;
     plan.path = path;
     plan.range = range;
@@ -59,14 +59,13 @@ MapPlan planMap(const std::vector<FrameChannel>& channels, const std::string& wh
     // A range asked for is that of the values without a convention of their own.
     if (plan.unitVector || plan.unitRange) plan.range.reset();
 
-    const std::unique_ptr<OIIO::ImageOutput> writer = OIIO::ImageOutput::create(path);
-    if (!writer) {
-        OIIO::geterror();  // cleared, so that it does not pile up
+    const std::optional<std::string> format = writer.format(path);
+    if (!format) {
         throw ParameterError("--map " + what + "=" + path +
                              ": no image writer takes that file's extension (PNG, TIFF, TGA, EXR, "
                              "...)");
     }
-    plan.format = writer->format_name();
+    plan.format = *format;
     if (isFloatFormat(plan.format)) {
         plan.bits = 32;
     } else {
@@ -112,15 +111,7 @@ MapRange MapImage::range() const {
 
 void MapImage::write(const std::string& path) const {
     WholeFile file(FileError::File::kMap, path);
-    std::unique_ptr<OIIO::ImageOutput> out = OIIO::ImageOutput::create(path);
-    if (!out) throw file.failure("no image writer takes its extension");
     const int n = int(plan_.channels.size());
-    const OIIO::TypeDesc type = plan_.bits == 32   ? OIIO::TypeDesc::FLOAT
-                                : plan_.bits == 16 ? OIIO::TypeDesc::UINT16
-                                                   : OIIO::TypeDesc::UINT8;
-    OIIO::ImageSpec spec(width_, height_, n, type);
-    if (!out->open(file.partialPath(), spec)) throw file.failure(out->geterror());
-
     const MapRange r = range();
     const double largest = plan_.bits == 16 ? 65535.0 : 255.0;
     const auto level = [&](float v) {
@@ -128,23 +119,23 @@ void MapImage::write(const std::string& path) const {
         return std::round(t * largest);
     };
     const std::size_t rowValues = std::size_t(width_) * std::size_t(n);
-    std::vector<uint16_t> wide(plan_.bits == 16 ? rowValues : 0);
-    std::vector<uint8_t> narrow(plan_.bits == 8 ? rowValues : 0);
-    for (int y = 0; y < height_; ++y) {
-        const float* row = values_.data() + std::size_t(y) * rowValues;
-        bool ok;
+    const auto row = [&](int y, void* out) {
+        const float* values = values_.data() + std::size_t(y) * rowValues;
         if (plan_.bits == 32) {
-            ok = out->write_scanline(y, 0, OIIO::TypeDesc::FLOAT, row);
+            std::copy(values, values + rowValues, static_cast<float*>(out));
         } else if (plan_.bits == 16) {
-            for (std::size_t i = 0; i < rowValues; ++i) wide[i] = uint16_t(level(row[i]));
-            ok = out->write_scanline(y, 0, OIIO::TypeDesc::UINT16, wide.data());
+            auto* to = static_cast<uint16_t*>(out);
+            for (std::size_t i = 0; i < rowValues; ++i) to[i] = uint16_t(level(values[i]));
         } else {
-            for (std::size_t i = 0; i < rowValues; ++i) narrow[i] = uint8_t(level(row[i]));
-            ok = out->write_scanline(y, 0, OIIO::TypeDesc::UINT8, narrow.data());
+            auto* to = static_cast<uint8_t*>(out);
+            for (std::size_t i = 0; i < rowValues; ++i) to[i] = uint8_t(level(values[i]));
         }
-        if (!ok) throw file.failure(out->geterror());
+    };
+    try {
+        plan_.writer->write(path, file.partialPath(), width_, height_, n, plan_.bits, row);
+    } catch (const std::runtime_error& e) {
+        throw file.failure(e.what());
     }
-    if (!out->close()) throw file.failure(out->geterror());
     file.name();
 }
 

@@ -1,5 +1,6 @@
 // Maps: one image file per result field (or per channel, or coverage), as engines and texturing
-// tools take them, in whatever format the path's extension names, written through OpenImageIO.
+// tools take them, in whatever format the path's extension names, written through OpenImageIO
+// (the map writer module, map_writer.h).
 //   a scalar field or one channel: one grey channel; a vector field: three; a colour field: four.
 //   integer formats (PNG, TIFF, TGA, ...) map the values linearly from a range onto 0 to the
 //   format's largest value, clamped; float formats (EXR, HDR) hold the values themselves.
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "frame_channels.h"
+#include "map_writer.h"
 
 struct MapRange {
     double low, high;
@@ -30,13 +32,15 @@ struct MapPlan {
                                         // (unit vectors, colours and coverage keep theirs)
     bool unitVector;                    // a normal or derivative: 0.5 + 0.5 v by default
     bool unitRange;                     // a colour or coverage: 0 to 1 by default
+    const MapWriter* writer;
 };
 
 // Throws ParameterError when `what` is no field or channel of `channels`, when no writer takes the
 // path's extension, or when the format cannot hold `depth` bits (8 or 16; none: 16 where the format
 // has it, else 8).
-MapPlan planMap(const std::vector<FrameChannel>& channels, const std::string& what,
-                const std::string& path, std::optional<int> depth, std::optional<MapRange> range);
+MapPlan planMap(const MapWriter& writer, const std::vector<FrameChannel>& channels,
+                const std::string& what, const std::string& path, std::optional<int> depth,
+                std::optional<MapRange> range);
 
 // One map's values for a whole image, gathered as its tiles or its frame are finished.
 class MapImage {
