@@ -183,10 +183,10 @@ RayTracer::RayTracer(const Scene& scene, const Affine& worldToInternal)
     m.device = rtcNewDevice(nullptr);
     if (!m.device) throw std::runtime_error("Embree could not start a device");
     m.scene = rtcNewScene(m.device);
-    // Robust: without it a ray that meets a mesh exactly on an edge or corner of its triangles
-    // slips through far more often (a probe escaping a closed model, a projected sample of a bake
-    // finding nothing: ray_tracer_test.cpp); the bake of a 590k-triangle sculpt takes no longer.
-    rtcSetSceneFlags(m.scene, RTC_SCENE_FLAG_CONTEXT_FILTER_FUNCTION | RTC_SCENE_FLAG_ROBUST);
+    // Not Embree's robust mode: it lets fewer rays that meet a mesh exactly on an edge or corner
+    // of its triangles slip through, but costs a third of the rays per second; such rays are rare
+    // in renders and bakes (one projected sample in 6.5 million of a sculpt's bake).
+    rtcSetSceneFlags(m.scene, RTC_SCENE_FLAG_CONTEXT_FILTER_FUNCTION);
     rtcSetSceneBuildQuality(m.scene, RTC_BUILD_QUALITY_HIGH);
     m.meshes = TriangleSurfaces(scene.objects.size());
     m.spheres.resize(scene.objects.size());
