@@ -1,11 +1,11 @@
 // The plug-in the renderer's benchmarks host: the one built beside them, with its declaration.
 #pragma once
 
-#include "job_specs.h"
+#include "job_requests.h"
 
-inline ShaderSpec benchmarkedPlugin() {
-    ShaderSpec spec;
-    spec.plugin = VANTREL_PLUGIN_PATH;
-    spec.declaration = VANTREL_DECLARATION_PATH;
-    return spec;
+inline ShaderRequest benchmarkedPlugin() {
+    ShaderRequest request;
+    request.plugin = VANTREL_PLUGIN_PATH;
+    request.declaration = VANTREL_DECLARATION_PATH;
+    return request;
 }

@@ -1,7 +1,15 @@
 #include "names.h"
 
+#include <cstdio>
+
 std::string joinedNames(const std::vector<std::string>& names) {
     std::string text;
     for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+std::string messageNumber(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
     return text;
 }

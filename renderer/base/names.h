@@ -1,4 +1,5 @@
-// Lists of names as messages give them: "hitColor, frontDistance, backDistance".
+// Lists of names and numbers as messages give them: "hitColor, frontDistance, backDistance",
+// "0.028".
 #pragma once
 
 #include <string>
@@ -13,3 +14,6 @@ std::string joinedNames(const Items& items, NameOf nameOf) {
     for (const auto& item : items) names.push_back(nameOf(item));
     return joinedNames(names);
 }
+
+// A number as messages and help texts write it: the shortest of %g, "0.028", "1e+06".
+std::string messageNumber(double v);

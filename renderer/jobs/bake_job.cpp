@@ -34,10 +34,10 @@ struct BakeImage {
     std::string exr, png;
 };
 
-std::vector<BakeImage> bakeImages(const BakeJobSpec& spec, const UvLayout& layout) {
-    const std::string& mesh = spec.mesh;
+std::vector<BakeImage> bakeImages(const BakeRequest& request, const UvLayout& layout) {
+    const std::string& mesh = request.mesh;
     std::vector<BakeImage> images;
-    if (!spec.udim) {
+    if (!request.udim) {
         const UvRect unit{0.0, 0.0, 1.0, 1.0};
         std::size_t outside = 0;
         for (const UvTriangle& t : layout.triangles) outside += overlaps(t, unit) ? 0 : 1;
@@ -52,14 +52,14 @@ std::vector<BakeImage> bakeImages(const BakeJobSpec& spec, const UvLayout& layou
                          "[0, 1] x [0, 1] and are left out (--udim bakes them into tiles)\n",
                          outside, mesh.c_str());
         }
-        images.push_back({0, unit, spec.images.exr, spec.images.png});
+        images.push_back({0, unit, request.images.exr, request.images.png});
         return images;
     }
     const std::vector<int> holding = udimTilesWithTriangles(layout);
     std::vector<int> chosen = holding;
-    if (!spec.tiles.empty()) {
+    if (!request.tiles.empty()) {
         chosen.clear();
-        for (int tile : spec.tiles) {
+        for (int tile : request.tiles) {
             if (std::binary_search(holding.begin(), holding.end(), tile)) chosen.push_back(tile);
         }
     }
@@ -70,8 +70,8 @@ std::vector<BakeImage> bakeImages(const BakeJobSpec& spec, const UvLayout& layou
                              "' (tiles with triangles: " + (list.empty() ? "none" : list) + ")");
     }
     for (int tile : chosen) {
-        images.push_back({tile, udimTileRect(tile), udimTilePath(spec.images.exr, tile),
-                          udimTilePath(spec.images.png, tile)});
+        images.push_back({tile, udimTileRect(tile), udimTilePath(request.images.exr, tile),
+                          udimTilePath(request.images.png, tile)});
     }
     return images;
 }
@@ -181,23 +181,23 @@ struct BakeTarget {
     std::unique_ptr<HighProjection> projection;
 };
 
-BakeTarget ownTarget(const BakeJobSpec& spec, std::vector<SceneObject> objects,
+BakeTarget ownTarget(const BakeRequest& request, std::vector<SceneObject> objects,
                      const ShaderInstance& instance) {
     BakeTarget target;
-    target.camera = bakeCamera(boundsOf(objects, spec.mesh));
-    target.hosted = std::make_unique<HostedScene>(sceneOf(std::move(objects), spec.mesh),
+    target.camera = bakeCamera(boundsOf(objects, request.mesh));
+    target.hosted = std::make_unique<HostedScene>(sceneOf(std::move(objects), request.mesh),
                                                   target.camera.cameraToWorld, instance);
     return target;
 }
 
-BakeTarget highTarget(const BakeJobSpec& spec, std::vector<SceneObject> lowObjects,
+BakeTarget highTarget(const BakeRequest& request, std::vector<SceneObject> lowObjects,
                       const ShaderInstance& instance) {
     BakeTarget target;
-    const BoundingSphere lowBounds = boundsOf(lowObjects, spec.mesh);
-    const double fraction = BakeJobSpec::kProjectionFraction * 2.0 * lowBounds.radius;
-    target.distances = {spec.front.value_or(fraction), spec.rear.value_or(fraction)};
+    const BoundingSphere lowBounds = boundsOf(lowObjects, request.mesh);
+    const double fraction = BakeRequest::kProjectionFraction * 2.0 * lowBounds.radius;
+    target.distances = {request.front.value_or(fraction), request.rear.value_or(fraction)};
 
-    const std::string& highFile = *spec.high;
+    const std::string& highFile = *request.high;
     std::vector<SceneObject> highObjects = loadMeshFile(highFile);
     target.camera = bakeCamera(boundsOf(highObjects, highFile));
     const Affine worldToInternal = target.camera.cameraToWorld.inverse();
@@ -211,15 +211,15 @@ BakeTarget highTarget(const BakeJobSpec& spec, std::vector<SceneObject> lowObjec
                 target.low->add(i, std::move(*mesh), objectToInternal(object, worldToInternal));
         }
     } catch (const std::runtime_error& e) {
-        throw FileError(FileError::File::kMesh, spec.mesh, e.what());
+        throw FileError(FileError::File::kMesh, request.mesh, e.what());
     }
-    if (spec.cage) {
-        const std::vector<SceneObject> cageObjects = loadMeshFile(*spec.cage);
+    if (request.cage) {
+        const std::vector<SceneObject> cageObjects = loadMeshFile(*request.cage);
         try {
             target.cage = std::make_unique<Cage>(
                 makeCage(*target.low, lowObjects.size(), cageObjects, worldToInternal));
         } catch (const std::exception& e) {
-            throw FileError(FileError::File::kMesh, *spec.cage, e.what());
+            throw FileError(FileError::File::kMesh, *request.cage, e.what());
         }
     }
     lowObjects.clear();
@@ -231,66 +231,60 @@ BakeTarget highTarget(const BakeJobSpec& spec, std::vector<SceneObject> lowObjec
     return target;
 }
 
-std::string text(double v) {
-    char out[32];
-    std::snprintf(out, sizeof out, "%g", v);
-    return out;
-}
-
-ExrAttributes bakeAttributes(ExrAttributes attributes, const BakeJobSpec& spec,
+ExrAttributes bakeAttributes(ExrAttributes attributes, const BakeRequest& request,
                              const BakeTarget& target, const BakeImage& image) {
     attributes.push_back({"vantrel/bake/resolution",
-                          std::to_string(spec.width) + "x" + std::to_string(spec.height)});
-    attributes.push_back({"vantrel/bake/padding", spec.padding == BakeJobSpec::kPaddingAll
+                          std::to_string(request.width) + "x" + std::to_string(request.height)});
+    attributes.push_back({"vantrel/bake/padding", request.padding == BakeSettings::kPaddingAll
                                                       ? std::string("all")
-                                                      : std::to_string(spec.padding)});
+                                                      : std::to_string(request.padding)});
     if (image.tile != 0)
         attributes.push_back({"vantrel/bake/udimTile", std::to_string(image.tile)});
-    if (spec.high) {
-        attributes.push_back({"vantrel/bake/high", *spec.high});
-        if (spec.cage) attributes.push_back({"vantrel/bake/cage", *spec.cage});
-        attributes.push_back({"vantrel/bake/front", text(target.distances.front)});
-        attributes.push_back({"vantrel/bake/rear", text(target.distances.rear)});
+    if (request.high) {
+        attributes.push_back({"vantrel/bake/high", *request.high});
+        if (request.cage) attributes.push_back({"vantrel/bake/cage", *request.cage});
+        attributes.push_back({"vantrel/bake/front", messageNumber(target.distances.front)});
+        attributes.push_back({"vantrel/bake/rear", messageNumber(target.distances.rear)});
     }
     return attributes;
 }
 
 // " projected onto 'high.ply' (front 0.02, rear 0.02)" for the summary; empty for a bake of the
 // mesh itself.
-std::string projectionText(const BakeJobSpec& spec, const BakeTarget& target) {
-    if (!spec.high) return {};
-    return " projected onto '" + *spec.high + "'" +
-           (spec.cage ? " from the cage '" + *spec.cage + "'" : std::string()) + " (front " +
-           text(target.distances.front) + ", rear " + text(target.distances.rear) + ")";
+std::string projectionText(const BakeRequest& request, const BakeTarget& target) {
+    if (!request.high) return {};
+    return " projected onto '" + *request.high + "'" +
+           (request.cage ? " from the cage '" + *request.cage + "'" : std::string()) + " (front " +
+           messageNumber(target.distances.front) + ", rear " +
+           messageNumber(target.distances.rear) + ")";
 }
 
 }  // namespace
 
-void listBakeTiles(const BakeJobSpec& spec) {
+void listBakeTiles(const BakeRequest& request) {
     // The plug-in and its settings are checked as for a bake, so that a list means the bake can
     // run.
-    const std::unique_ptr<PluginHost> host = hostPlugin(spec.shader);
-    imageChannels(host->declaration(), spec.images);
-    const std::vector<SceneObject> objects = loadMeshFile(spec.mesh);
-    for (const BakeImage& image : bakeImages(spec, uvLayoutOf(objects, spec.mesh)))
+    const std::unique_ptr<PluginHost> host = hostPlugin(request.shader);
+    imageChannels(host->declaration(), request.images);
+    const std::vector<SceneObject> objects = loadMeshFile(request.mesh);
+    for (const BakeImage& image : bakeImages(request, uvLayoutOf(objects, request.mesh)))
         std::printf("%d\n", image.tile);
 }
 
-void runBakeJob(const BakeJobSpec& spec) {
-    const std::unique_ptr<PluginHost> host = hostPlugin(spec.shader);
-    const ImageChannels channels = imageChannels(host->declaration(), spec.images);
+void runBakeJob(const BakeRequest& request) {
+    const std::unique_ptr<PluginHost> host = hostPlugin(request.shader);
+    const ImageChannels channels = imageChannels(host->declaration(), request.images);
     const DeclaredField& shown = *channels.shown;
 
     BakeSettings settings;
-    settings.width = spec.width;
-    settings.height = spec.height;
-    settings.samples = spec.samples;
-    static_assert(BakeJobSpec::kPaddingAll == BakeSettings::kPaddingAll);
-    settings.padding = spec.padding;
-    settings.threads = spec.renderThreads();
-    settings.progress = !spec.quiet;
-    settings.what = "baking" + spreadText(spec.spread) +
-                    (spec.high ? ", onto '" + *spec.high + "'" : std::string());
+    settings.width = request.width;
+    settings.height = request.height;
+    settings.samples = request.samples;
+    settings.padding = request.padding;
+    settings.threads = request.renderThreads();
+    settings.progress = !request.quiet;
+    settings.what = "baking" + spreadText(request.spread) +
+                    (request.high ? ", onto '" + *request.high + "'" : std::string());
     // What the bake holds at once: a tile of every channel per thread, and the PNG picture.
     const int step = previewStep(settings);
     checkFrameFitsInMemory(previewSize(settings.width, step), previewSize(settings.height, step),
@@ -300,27 +294,28 @@ void runBakeJob(const BakeJobSpec& spec) {
     for (const MapPlan& plan : channels.maps) mapChannels += plan.channels.size();
     if (mapChannels > 0) checkFrameFitsInMemory(settings.width, settings.height, mapChannels, 0);
 
-    std::vector<SceneObject> objects = loadMeshFile(spec.mesh);
-    const UvLayout layout = uvLayoutOf(objects, spec.mesh);
-    const std::vector<BakeImage> images = bakeImages(spec, layout);
-    const BakeTarget target = spec.high ? highTarget(spec, std::move(objects), host->instance())
-                                        : ownTarget(spec, std::move(objects), host->instance());
+    std::vector<SceneObject> objects = loadMeshFile(request.mesh);
+    const UvLayout layout = uvLayoutOf(objects, request.mesh);
+    const std::vector<BakeImage> images = bakeImages(request, layout);
+    const BakeTarget target = request.high
+                                  ? highTarget(request, std::move(objects), host->instance())
+                                  : ownTarget(request, std::move(objects), host->instance());
     const HostedScene& hosted = *target.hosted;
-    const RenderRecord record = renderRecord(*host, spec, spec.mesh, false, target.camera);
+    const RenderRecord record = renderRecord(*host, request, request.mesh, false, target.camera);
 
     const auto start = std::chrono::steady_clock::now();
     BakeCounts total;
     {
         const PluginLifetime lifetime(*host, hosted.context());
-        const ProbeCone cone(spec.spread, spec.samples);
+        const ProbeCone cone(request.spread, request.samples);
         const ShadingSetup setup{hosted.context(), host->shader(), host->declaration().resultSize,
                                  channels.all, &cone};
         const BakedSurface surface{layout, target.projection.get()};
         for (const BakeImage& image : images) {
             TiledExrWriter exr(image.exr, settings.width, settings.height, settings.tileSize,
                                channels.all, channels.written,
-                               bakeAttributes(exrAttributes(record), spec, target, image),
-                               exrCompressionNamed(spec.images.compression));
+                               bakeAttributes(exrAttributes(record), request, target, image),
+                               exrCompressionNamed(request.images.compression));
             Preview preview(settings, channels.all, shown);
             std::vector<MapImage> maps;
             for (const MapPlan& plan : channels.maps)
@@ -337,7 +332,7 @@ void runBakeJob(const BakeJobSpec& spec) {
                 });
             exr.finish();
             const PreviewRange range = writeSecondOfPair(image.exr, [&] {
-                return writePngPreview(image.png, preview.frame, shown, spec.images.pngRange);
+                return writePngPreview(image.png, preview.frame, shown, request.images.pngRange);
             });
             std::string mapsWritten;
             for (std::size_t m = 0; m < maps.size(); ++m) {
@@ -348,10 +343,10 @@ void runBakeJob(const BakeJobSpec& spec) {
                 mapsWritten += (mapsWritten.empty() ? "; maps: " : ", ") + maps[m].describe(path);
             }
             total += counts;
-            if (!spec.quiet) {
+            if (!request.quiet) {
                 const std::string unprojected =
-                    spec.high ? ", " + std::to_string(counts.unprojectedTexels) + " unprojected"
-                              : "";
+                    request.high ? ", " + std::to_string(counts.unprojectedTexels) + " unprojected"
+                                 : "";
                 std::fprintf(stderr, "%s: %zu texels covered, %zu padded%s; %s (%s, %g to %g)%s\n",
                              image.exr.c_str(), counts.coveredTexels, counts.paddedTexels,
                              unprojected.c_str(), image.png.c_str(), shown.name.c_str(), range.low,
@@ -362,32 +357,33 @@ void runBakeJob(const BakeJobSpec& spec) {
     const double seconds = secondsSince(start);
 
     const double texels = double(settings.width) * settings.height * double(images.size());
-    if (!spec.quiet) {
+    if (!request.quiet) {
         std::fprintf(stderr,
                      "baked %zu image%s of %d x %d texels%s, %d samples per texel%s, %d threads, "
                      "in %.2f s: %.0f texels per second, %zu surface samples shaded\n",
                      images.size(), images.size() == 1 ? "" : "s", settings.width, settings.height,
-                     projectionText(spec, target).c_str(), settings.samples,
-                     spreadText(spec.spread).c_str(), settings.threads, seconds, texels / seconds,
-                     total.samples);
+                     projectionText(request, target).c_str(), settings.samples,
+                     spreadText(request.spread).c_str(), settings.threads, seconds,
+                     texels / seconds, total.samples);
     }
     if (total.unprojectedTexels > 0) {
         const std::string reach =
-            spec.cage
-                ? "on the rays from the cage '" + *spec.cage + "' to --rear " +
-                      text(target.distances.rear) +
-                      " beyond the mesh; push the cage further out or raise --rear"
-                : "within --front " + text(target.distances.front) + " and --rear " +
-                      text(target.distances.rear) + "; raise them or project from a cage (--cage)";
+            request.cage ? "on the rays from the cage '" + *request.cage + "' to --rear " +
+                               messageNumber(target.distances.rear) +
+                               " beyond the mesh; push the cage further out or raise --rear"
+                         : "within --front " + messageNumber(target.distances.front) +
+                               " and --rear " + messageNumber(target.distances.rear) +
+                               "; raise them or project from a cage (--cage)";
         std::fprintf(stderr,
                      "vantrel-render: warning: %zu texels of '%s' have samples that found no "
                      "surface of '%s' %s\n",
-                     total.unprojectedTexels, spec.mesh.c_str(), spec.high->c_str(), reach.c_str());
+                     total.unprojectedTexels, request.mesh.c_str(), request.high->c_str(),
+                     reach.c_str());
     }
     if (total.overlappedTexels > 0) {
         std::fprintf(stderr,
                      "vantrel-render: warning: %zu texels of '%s' lie where triangles overlap in "
                      "texture space; each took the first of them in file order\n",
-                     total.overlappedTexels, spec.mesh.c_str());
+                     total.overlappedTexels, request.mesh.c_str());
     }
 }

@@ -2,12 +2,12 @@
 // tiled EXR images (one per UDIM tile with --udim) and PNG pictures.
 #pragma once
 
-#include "job_specs.h"
+#include "job_requests.h"
 
 // Throws FileError, ParameterError or another std::runtime_error with a message for the user when
-// anything the spec names cannot be used; nothing is written then.
-void runBakeJob(const BakeJobSpec& spec);
+// anything the request names cannot be used; nothing is written then.
+void runBakeJob(const BakeRequest& request);
 
 // The tiles runBakeJob would bake, printed one a line to standard output; nothing is written.
 // Throws as runBakeJob does for what it checks: the plug-in, the channels and maps, the mesh.
-void listBakeTiles(const BakeJobSpec& spec);
+void listBakeTiles(const BakeRequest& request);

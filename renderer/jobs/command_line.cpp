@@ -3,11 +3,11 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <string_view>
 
 #include "default_scene.h"
 #include "exr_output.h"
+#include "names.h"
 #include "parameter_values.h"
 #include "udim_tiles.h"
 
@@ -73,24 +73,13 @@ CLI::Validator wholeNumber(int low, int high) {
         "");
 }
 
-CLI::Validator numberBetween(double low, double high, const char* what) {
+// A number `accepts` takes, said in the user's terms (`what`) when it is not one.
+template <class Accepts>
+CLI::Validator numberThat(Accepts accepts, const char* what) {
     return CLI::Validator(
-        [low, high, what](std::string& text) -> std::string {
+        [accepts, what](std::string& text) -> std::string {
             double v = 0.0;
-            if (!parseNumber(text, v) || !(v > low) || !(v < high)) {
-                return std::string("expects ") + what + ", not '" + text + "'";
-            }
-            return {};
-        },
-        "");
-}
-
-// A number from `low` to `high`, both included.
-CLI::Validator numberWithin(double low, double high, const char* what) {
-    return CLI::Validator(
-        [low, high, what](std::string& text) -> std::string {
-            double v = 0.0;
-            if (!parseNumber(text, v) || !(v >= low) || !(v <= high)) {
+            if (!parseNumber(text, v) || !accepts(v)) {
                 return std::string("expects ") + what + ", not '" + text + "'";
             }
             return {};
@@ -99,18 +88,12 @@ CLI::Validator numberWithin(double low, double high, const char* what) {
 }
 
 // What the two tables fill: the options both take (but the images' paths, whose defaults differ),
-// and each mode's own. Each starts from the specs' defaults.
-struct Specs {
-    JobSpec common;
-    RenderJobSpec render;
-    BakeJobSpec bake;
+// and each mode's own. Each starts from the requests' defaults.
+struct Requests {
+    JobRequest common;
+    RenderRequest render;
+    BakeRequest bake;
 };
-
-std::string number(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", v);
-    return text;
-}
 
 std::string defaultOf(int v) {
     return "(default " + std::to_string(v) + ")";
@@ -129,9 +112,9 @@ struct RawOptions {
 
 // The one table of options, for the camera render or, with `bake`, for the bake subcommand: the
 // options both take are declared once, here, and given to both.
-void declareOptions(CLI::App& app, Specs& s, RawOptions& raw, bool bake) {
-    const JobSpec& defaults = s.common;
-    const ImageSpec& images = bake ? s.bake.images : s.render.images;  // the mode's defaults
+void declareOptions(CLI::App& app, Requests& s, RawOptions& raw, bool bake) {
+    const JobRequest& defaults = s.common;
+    const ImageRequest& images = bake ? s.bake.images : s.render.images;  // the mode's defaults
     if (bake) {
         app.footer(
             "Sample positions spread over each texel of the mesh's first texture-coordinate set\n"
@@ -204,22 +187,22 @@ void declareOptions(CLI::App& app, Specs& s, RawOptions& raw, bool bake) {
                                     "space of --mesh: each sample of --mesh is projected onto it\n"
                                     "along --mesh's normal, and the plug-in shades it there")
                          ->type_name("FILE");
-        const std::string fraction = number(100.0 * BakeJobSpec::kProjectionFraction);
+        const std::string fraction = messageNumber(100.0 * BakeRequest::kProjectionFraction);
         app.add_option("--front", s.bake.front,
                        "with --high, look for it this far outward from --mesh (default " +
                            fraction + "% of\nthe diameter of --mesh's bounding sphere)")
             ->type_name("D")
             ->needs(high)
-            ->check(numberWithin(0.0, std::numeric_limits<double>::max(),
-                                 "a finite distance of 0 or more"));
+            ->check(numberThat([](double v) { return v >= 0.0 && std::isfinite(v); },
+                               "a finite distance of 0 or more"));
         app.add_option("--rear", s.bake.rear,
                        "with --high, look for it this far inward (default " + fraction +
                            "% as\n"
                            "for --front); with --cage, this far beyond --mesh")
             ->type_name("D")
             ->needs(high)
-            ->check(numberWithin(0.0, std::numeric_limits<double>::max(),
-                                 "a finite distance of 0 or more"));
+            ->check(numberThat([](double v) { return v >= 0.0 && std::isfinite(v); },
+                               "a finite distance of 0 or more"));
         app.add_option("--cage", s.bake.cage,
                        "with --high, project along the ray from this mesh (--mesh pushed\n"
                        "outward, its triangles in the same order) through --mesh instead")
@@ -265,18 +248,21 @@ void declareOptions(CLI::App& app, Specs& s, RawOptions& raw, bool bake) {
             ->type_name("X,Y,Z");
         const Vec3 up = s.render.camera.up;
         app.add_option("--camera-up", raw.cameraUp,
-                       "the direction that is up in the picture (default " + number(up.x) + "," +
-                           number(up.y) + "," + number(up.z) + ")")
+                       "the direction that is up in the picture (default " + messageNumber(up.x) +
+                           "," + messageNumber(up.y) + "," + messageNumber(up.z) + ")")
             ->type_name("X,Y,Z");
         app.add_option("--fov", raw.fov,
-                       "vertical field of view (default " + number(kModelFovDegrees) +
-                           "; built-in scene " + number(default_scene::kCameraFovDegrees) + ")")
+                       "vertical field of view (default " + messageNumber(kModelFovDegrees) +
+                           "; built-in scene " + messageNumber(default_scene::kCameraFovDegrees) +
+                           ")")
             ->type_name("DEGREES")
-            ->check(numberBetween(0.0, 180.0, "an angle above 0 and below 180 degrees"));
+            ->check(numberThat([](double v) { return v > 0.0 && v < 180.0; },
+                               "an angle above 0 and below 180 degrees"));
         app.add_option("--turntable", s.render.camera.turntableDegrees,
                        "turn the camera about the vertical axis through its target")
             ->type_name("DEGREES")
-            ->check(numberBetween(-1e6, 1e6, "a number of degrees"));
+            ->check(
+                numberThat([](double v) { return v > -1e6 && v < 1e6; }, "a number of degrees"));
     }
     app.add_option("--samples", s.common.samples,
                    std::string(bake ? "sample positions per texel" : "camera samples per pixel") +
@@ -286,9 +272,10 @@ void declareOptions(CLI::App& app, Specs& s, RawOptions& raw, bool bake) {
     app.add_option("--spread", s.common.spread.degrees,
                    "probe each sample along its own direction of a cone round the normal\n"
                    "of this full opening angle, 0 to 180 (default " +
-                       number(defaults.spread.degrees) + ": along the normal)")
+                       messageNumber(defaults.spread.degrees) + ": along the normal)")
         ->type_name("DEGREES")
-        ->check(numberWithin(0.0, 180.0, "an angle from 0 to 180 degrees"));
+        ->check(numberThat([](double v) { return v >= 0.0 && v <= 180.0; },
+                           "an angle from 0 to 180 degrees"));
     app.add_option("--distribution", raw.distribution,
                    "the directions of the cone: uniform in solid angle, or cosine-weighted\n"
                    "towards its axis (default " +
@@ -358,7 +345,7 @@ constexpr const char* kBakeSummary =
     "bake the shader into texture maps of a mesh ('vantrel-render bake --help')";
 
 // N or WxH, each from 1 to 65536.
-void readResolution(const std::string& text, BakeJobSpec& bake) {
+void readResolution(const std::string& text, BakeRequest& bake) {
     const std::size_t x = text.find('x');
     int w = 0, h = 0;
     const auto whole = [](std::string_view t, int& v) {
@@ -379,7 +366,7 @@ void readResolution(const std::string& text, BakeJobSpec& bake) {
 }
 
 // Every file a job writes has a path of its own, and only a UDIM bake's paths may name the tile.
-void checkOutputPaths(const ImageSpec& images, bool udim) {
+void checkOutputPaths(const ImageRequest& images, bool udim) {
     std::vector<std::pair<std::string, std::string>> outputs = {{"--exr", images.exr},
                                                                 {"--png", images.png}};
     for (const auto& [what, path] : images.maps) outputs.push_back({"--map " + what, path});
@@ -399,9 +386,9 @@ void checkOutputPaths(const ImageSpec& images, bool udim) {
 }
 
 // A whole number of texels from 0 to 64, or all.
-void readPadding(const std::string& text, BakeJobSpec& bake) {
+void readPadding(const std::string& text, BakeRequest& bake) {
     if (text == "all") {
-        bake.padding = BakeJobSpec::kPaddingAll;
+        bake.padding = BakeSettings::kPaddingAll;
         return;
     }
     int v = 0;
@@ -418,27 +405,27 @@ void readPadding(const std::string& text, BakeJobSpec& bake) {
 struct Tables {
     CLI::App app{"", "vantrel-render"};
     CLI::App* bake;
-    Tables(Specs& s, RawOptions& raw) {
+    Tables(Requests& s, RawOptions& raw) {
         declareOptions(app, s, raw, false);
         bake = app.add_subcommand("bake", kBakeSummary);
         declareOptions(*bake, s, raw, true);
     }
 };
 
-// The mode's spec with the options both tables take; the images' paths, where not given, are the
+// The mode's request with the options both tables take; the images' paths, where not given, are the
 // mode's own defaults.
-template <class Spec>
-Spec withCommonOptions(Spec spec, JobSpec common, bool exrGiven, bool pngGiven) {
-    if (!exrGiven) common.images.exr = spec.images.exr;
-    if (!pngGiven) common.images.png = spec.images.png;
-    static_cast<JobSpec&>(spec) = std::move(common);
-    return spec;
+template <class Request>
+Request withCommonOptions(Request request, JobRequest common, bool exrGiven, bool pngGiven) {
+    if (!exrGiven) common.images.exr = request.images.exr;
+    if (!pngGiven) common.images.png = request.images.png;
+    static_cast<JobRequest&>(request) = std::move(common);
+    return request;
 }
 
 }  // namespace
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
-    Specs s;
+    Requests s;
     RawOptions raw;
     Tables tables(s, raw);
     CLI::App& app = tables.app;
@@ -447,7 +434,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     } catch (const CLI::CallForHelp&) {
         CommandLine help;
         help.help = true;
-        if (tables.bake->parsed()) help.job = BakeJobSpec{};
+        if (tables.bake->parsed()) help.job = BakeRequest{};
         return help;
     } catch (const CLI::ParseError& e) {
         throw UsageError(e.what());
@@ -472,7 +459,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             }
         }
     }
-    JobSpec& common = s.common;
+    JobRequest& common = s.common;
     for (const std::string& text : raw.settings)
         common.shader.settings.push_back(nameAndValue("--set", text));
     for (const std::string& text : raw.connections)
@@ -507,17 +494,17 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     common.images.png = raw.png;
     const bool exr = given("--exr"), png = given("--png");
     if (baking) {
-        BakeJobSpec spec = withCommonOptions(std::move(s.bake), std::move(common), exr, png);
-        checkOutputPaths(spec.images, spec.udim);
-        return {std::move(spec), false};
+        BakeRequest request = withCommonOptions(std::move(s.bake), std::move(common), exr, png);
+        checkOutputPaths(request.images, request.udim);
+        return {std::move(request), false};
     }
-    RenderJobSpec spec = withCommonOptions(std::move(s.render), std::move(common), exr, png);
-    checkOutputPaths(spec.images, false);
-    return {std::move(spec), false};
+    RenderRequest request = withCommonOptions(std::move(s.render), std::move(common), exr, png);
+    checkOutputPaths(request.images, false);
+    return {std::move(request), false};
 }
 
 std::string usageText(bool bake) {
-    Specs s;
+    Requests s;
     RawOptions raw;
     Tables tables(s, raw);
     return bake ? tables.bake->help() : tables.app.help();

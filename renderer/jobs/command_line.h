@@ -1,23 +1,23 @@
 // The renderer's command line: one table of options (command_line.cpp), each declared once with
-// its help text, turned into the spec of a camera render or of a bake (job_specs.h); --help prints
-// that table. Nothing below the command line sees the options themselves.
+// its help text, turned into the request of a camera render or of a bake (job_requests.h); --help
+// prints that table. Nothing below the command line sees the options themselves.
 #pragma once
 
 #include <stdexcept>
 #include <string>
 #include <variant>
 
-#include "job_specs.h"
+#include "job_requests.h"
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
 struct CommandLine {
-    std::variant<RenderJobSpec, BakeJobSpec> job;
+    std::variant<RenderRequest, BakeRequest> job;
     bool help = false;  // print usageText(isBake()) and do nothing else
 
-    bool isBake() const { return std::holds_alternative<BakeJobSpec>(job); }
+    bool isBake() const { return std::holds_alternative<BakeRequest>(job); }
 };
 
 // Throws UsageError for an unknown option, a missing or malformed value.

@@ -1,4 +1,4 @@
-// What both jobs (a camera render, a bake) set up the same way from their specs: the plug-in
+// What both jobs (a camera render, a bake) set up the same way from their requests: the plug-in
 // hosted with its settings, the channels of the images, and the record of how they were made.
 #pragma once
 
@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "frame_channels.h"
-#include "job_specs.h"
+#include "job_requests.h"
 #include "map_output.h"
 #include "output_channels.h"
 #include "plugin_host.h"
 #include "render_record.h"
 
-// The plug-in the spec names, hosted, with the renderer's defaults (vantrel_shader.h) and then
-// the spec's --set and --connect applied in order.
-std::unique_ptr<PluginHost> hostPlugin(const ShaderSpec& spec);
+// The plug-in the request names, hosted, with the renderer's defaults (vantrel_shader.h) and then
+// the request's --set and --connect applied in order.
+std::unique_ptr<PluginHost> hostPlugin(const ShaderRequest& request);
 
 // The channels a job fills and writes, and the result field its picture shows; throws
 // ParameterError naming an unknown field or channel.
@@ -27,11 +27,11 @@ struct ImageChannels {
     std::vector<MapPlan> maps;             // --map, in order
     std::unique_ptr<MapWriter> mapWriter;  // loaded for maps only
 };
-ImageChannels imageChannels(const Declaration& declaration, const ImageSpec& spec);
+ImageChannels imageChannels(const Declaration& declaration, const ImageRequest& request);
 
 // How the images were made, for their EXR headers: the plug-in and its settings, the scene, the
 // samples and the camera whose space is camera space.
-RenderRecord renderRecord(const PluginHost& host, const JobSpec& spec,
+RenderRecord renderRecord(const PluginHost& host, const JobRequest& request,
                           const std::string& sceneSource, bool ground, const Camera& camera);
 
 // ", spread 90 degrees uniform" for the summaries; empty without a spread.

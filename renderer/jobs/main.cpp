@@ -11,14 +11,14 @@
 
 namespace {
 
-void run(const RenderJobSpec& spec) {
-    runRenderJob(spec);
+void run(const RenderRequest& request) {
+    runRenderJob(request);
 }
-void run(const BakeJobSpec& spec) {
-    if (spec.listTiles) {
-        listBakeTiles(spec);
+void run(const BakeRequest& request) {
+    if (request.listTiles) {
+        listBakeTiles(request);
     } else {
-        runBakeJob(spec);
+        runBakeJob(request);
     }
 }
 
@@ -38,14 +38,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
-        std::visit([](const auto& spec) { run(spec); }, line.job);
+        std::visit([](const auto& request) { run(request); }, line.job);
     } catch (const std::bad_alloc&) {
         // Both jobs make an image of width x height pixels or texels.
         std::visit(
-            [](const auto& spec) {
+            [](const auto& request) {
                 std::fprintf(stderr,
                              "vantrel-render: error: not enough memory for a %d x %d image\n",
-                             spec.width, spec.height);
+                             request.width, request.height);
             },
             line.job);
         return 1;

@@ -15,56 +15,56 @@
 
 namespace {
 
-// The built-in scene, or the model of the mesh file, and the camera the spec asks for.
+// The built-in scene, or the model of the mesh file, and the camera the request asks for.
 struct ViewedScene {
     Scene scene;
     Camera camera;
 };
 
-ViewedScene viewedScene(const RenderJobSpec& spec) {
-    if (!spec.mesh) return {defaultScene(), placeCamera(defaultSceneView(), spec.camera)};
-    std::vector<SceneObject> objects = loadMeshFile(*spec.mesh);
+ViewedScene viewedScene(const RenderRequest& request) {
+    if (!request.mesh) return {defaultScene(), placeCamera(defaultSceneView(), request.camera)};
+    std::vector<SceneObject> objects = loadMeshFile(*request.mesh);
     Scene scene;
     CameraView view;
     try {
         const BoundingSphere bounds = boundingSphere(objects);
-        scene = meshScene(std::move(objects), spec.ground);
-        const double fov = spec.camera.verticalFovDegrees.value_or(kModelFovDegrees);
-        view = framingView(bounds, spec.camera.target.value_or(bounds.centre), fov,
-                           double(spec.width) / double(spec.height));
+        scene = meshScene(std::move(objects), request.ground);
+        const double fov = request.camera.verticalFovDegrees.value_or(kModelFovDegrees);
+        view = framingView(bounds, request.camera.target.value_or(bounds.centre), fov,
+                           double(request.width) / double(request.height));
     } catch (const std::runtime_error& e) {
-        throw FileError(FileError::File::kMesh, *spec.mesh, e.what());
+        throw FileError(FileError::File::kMesh, *request.mesh, e.what());
     }
-    return {std::move(scene), placeCamera(view, spec.camera)};
+    return {std::move(scene), placeCamera(view, request.camera)};
 }
 
 }  // namespace
 
-void runRenderJob(const RenderJobSpec& spec) {
-    const std::unique_ptr<PluginHost> host = hostPlugin(spec.shader);
-    const ImageChannels channels = imageChannels(host->declaration(), spec.images);
+void runRenderJob(const RenderRequest& request) {
+    const std::unique_ptr<PluginHost> host = hostPlugin(request.shader);
+    const ImageChannels channels = imageChannels(host->declaration(), request.images);
     const auto halfChannels =
         std::size_t(std::count_if(channels.written.begin(), channels.written.end(),
                                   [](const OutputChannel& c) { return c.half; }));
     std::size_t mapChannels = 0;
     for (const MapPlan& plan : channels.maps) mapChannels += plan.channels.size();
-    checkFrameFitsInMemory(spec.width, spec.height, channels.all.size() + mapChannels,
+    checkFrameFitsInMemory(request.width, request.height, channels.all.size() + mapChannels,
                            halfChannels);
 
-    ViewedScene viewed = viewedScene(spec);
-    if (spec.checkOnly) return;
+    ViewedScene viewed = viewedScene(request);
+    if (request.checkOnly) return;
     const HostedScene scene(std::move(viewed.scene), viewed.camera.cameraToWorld, host->instance());
 
     const auto renderStart = std::chrono::steady_clock::now();
-    Frame frame(spec.width, spec.height, channels.all);
+    Frame frame(request.width, request.height, channels.all);
     CameraSettings camera;
-    camera.samples = spec.samples;
-    camera.threads = spec.renderThreads();
-    camera.progress = !spec.quiet;
-    camera.what = "rendering" + spreadText(spec.spread);
+    camera.samples = request.samples;
+    camera.threads = request.renderThreads();
+    camera.progress = !request.quiet;
+    camera.what = "rendering" + spreadText(request.spread);
     {
         const PluginLifetime lifetime(*host, scene.context());
-        const ProbeCone cone(spec.spread, spec.samples);
+        const ProbeCone cone(request.spread, request.samples);
         const ShadingSetup setup{scene.context(), host->shader(), host->declaration().resultSize,
                                  frame.channels, &cone};
         renderFrame(setup, viewed.camera, camera, frame);
@@ -72,12 +72,12 @@ void runRenderJob(const RenderJobSpec& spec) {
     const double renderSeconds = secondsSince(renderStart);
 
     const auto writeStart = std::chrono::steady_clock::now();
-    const RenderRecord record = renderRecord(*host, spec, spec.mesh.value_or("built-in"),
-                                             spec.mesh && spec.ground, viewed.camera);
-    const ImageFiles files{spec.images.exr,       channels.written,
-                           exrAttributes(record), exrCompressionNamed(spec.images.compression),
-                           spec.images.png,       channels.shown,
-                           spec.images.pngRange};
+    const RenderRecord record = renderRecord(*host, request, request.mesh.value_or("built-in"),
+                                             request.mesh && request.ground, viewed.camera);
+    const ImageFiles files{request.images.exr,     channels.written,
+                           exrAttributes(record),  exrCompressionNamed(request.images.compression),
+                           request.images.png,     channels.shown,
+                           request.images.pngRange};
     const PreviewRange shownRange = writeImages(frame, files, camera.threads);
     std::string mapsWritten;
     for (const MapPlan& plan : channels.maps) {
@@ -92,13 +92,14 @@ void runRenderJob(const RenderJobSpec& spec) {
     for (std::size_t p = 0; coverage < frame.channels.size() && p < frame.pixelCount(); ++p)
         hit += frame.pixel(p)[coverage] > 0.0f ? 1 : 0;
 
-    if (!spec.quiet) {
+    if (!request.quiet) {
         std::fprintf(stderr,
                      "%d x %d, %d samples per pixel%s, %d threads: rendered in %.2f s (%zu pixels "
                      "hit), written in %.2f s: %s (%zu channels), %s (%s, %g to %g)%s\n",
-                     frame.width, frame.height, spec.samples, spreadText(spec.spread).c_str(),
-                     camera.threads, renderSeconds, hit, writeSeconds, spec.images.exr.c_str(),
-                     channels.written.size(), spec.images.png.c_str(), channels.shown->name.c_str(),
-                     shownRange.low, shownRange.high, mapsWritten.c_str());
+                     frame.width, frame.height, request.samples, spreadText(request.spread).c_str(),
+                     camera.threads, renderSeconds, hit, writeSeconds, request.images.exr.c_str(),
+                     channels.written.size(), request.images.png.c_str(),
+                     channels.shown->name.c_str(), shownRange.low, shownRange.high,
+                     mapsWritten.c_str());
     }
 }

@@ -2,8 +2,8 @@
 // image and a PNG picture.
 #pragma once
 
-#include "job_specs.h"
+#include "job_requests.h"
 
 // Throws FileError, ParameterError or another std::runtime_error with a message for the user when
-// anything the spec names cannot be used; nothing is written then.
-void runRenderJob(const RenderJobSpec& spec);
+// anything the request names cannot be used; nothing is written then.
+void runRenderJob(const RenderRequest& request);

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 
 #include "names.h"
 #include "parameter_values.h"

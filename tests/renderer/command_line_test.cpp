@@ -1,4 +1,4 @@
-// The command line, parsed in-process into the spec of a camera render or of a bake: an option
+// The command line, parsed in-process into the request of a camera render or of a bake: an option
 // given again takes the value given last, options before `bake` that both modes take reach the
 // bake, and each mode's own options are refused in the other.
 #include "command_line.h"
@@ -18,11 +18,11 @@ CommandLine parse(std::vector<std::string> arguments) {
     return parseCommandLine(int(argv.size()), argv.data());
 }
 
-const RenderJobSpec& render(const CommandLine& line) {
-    return std::get<RenderJobSpec>(line.job);
+const RenderRequest& render(const CommandLine& line) {
+    return std::get<RenderRequest>(line.job);
 }
-const BakeJobSpec& bake(const CommandLine& line) {
-    return std::get<BakeJobSpec>(line.job);
+const BakeRequest& bake(const CommandLine& line) {
+    return std::get<BakeRequest>(line.job);
 }
 
 struct Accepted {
@@ -113,7 +113,7 @@ const Accepted kAccepted[] = {
      {"bake", "--mesh", "m.obj", "--udim", "--padding", "all", "--map", "backDistance=t.<UDIM>.png",
       "--map", "hitNormal=n.<UDIM>.tif", "--map-range", "0:2", "--map-depth", "8"},
      [](const CommandLine& l) {
-         EXPECT_EQ(bake(l).padding, BakeJobSpec::kPaddingAll);
+         EXPECT_EQ(bake(l).padding, BakeSettings::kPaddingAll);
          EXPECT_EQ(bake(l).images.maps,
                    (NamedValues{{"backDistance", "t.<UDIM>.png"}, {"hitNormal", "n.<UDIM>.tif"}}));
          ASSERT_TRUE(bake(l).images.mapRange.has_value());
@@ -190,7 +190,7 @@ void PrintTo(const Refused& c, std::ostream* out) {
     *out << c.name;
 }
 
-TEST_P(AcceptedLine, BecomesTheSpecAskedFor) {
+TEST_P(AcceptedLine, BecomesTheRequestAskedFor) {
     GetParam().check(parse(GetParam().arguments));
 }
 

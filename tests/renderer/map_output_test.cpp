@@ -28,11 +28,11 @@ struct MapFile {
     explicit MapFile(const std::string& path) {
         auto in = OIIO::ImageInput::open(path);
         if (!in) throw std::runtime_error("cannot read " + path + ": " + OIIO::geterror());
-        const OIIO::ImageSpec& spec = in->spec();
-        width = spec.width;
-        height = spec.height;
-        channels = spec.nchannels;
-        type = spec.format;
+        const OIIO::ImageSpec& header = in->spec();
+        width = header.width;
+        height = header.height;
+        channels = header.nchannels;
+        type = header.format;
         const std::size_t count = std::size_t(width) * height * channels;
         values.resize(count);
         // As stored, converted here: nothing between the file and the test.

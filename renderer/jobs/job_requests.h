@@ -11,6 +11,7 @@
 #include "map_output.h"
 #include "png_preview.h"
 #include "probe_cone.h"
+#include "texel_baker.h"
 #include "vantrel_shader.h"
 
 using NamedValues = std::vector<std::pair<std::string, std::string>>;
@@ -19,7 +20,7 @@ using NamedValues = std::vector<std::pair<std::string, std::string>>;
 const char* distributionName(ConeDistribution distribution);
 
 // The plug-in, its declaration and what is set on its shader.
-struct ShaderSpec {
+struct ShaderRequest {
     std::string plugin;                      // empty: the plug-in built with this renderer
     std::optional<std::string> declaration;  // default: beside the plug-in, NAME.decl
     NamedValues settings;                    // --set NAME=VALUE, in order
@@ -32,7 +33,7 @@ struct ShaderSpec {
 };
 
 // The images a job writes: the EXR image and the PNG picture of one result field.
-struct ImageSpec {
+struct ImageRequest {
     std::string exr;
     std::string png;
     std::string pngField = kPreviewField;
@@ -46,9 +47,9 @@ struct ImageSpec {
 };
 
 // What both jobs take.
-struct JobSpec {
-    ShaderSpec shader;
-    ImageSpec images;
+struct JobRequest {
+    ShaderRequest shader;
+    ImageRequest images;
     int samples = 16;  // per pixel or texel
     ProbeSpread spread;
     int threads = 0;  // 0: one per core
@@ -58,8 +59,8 @@ struct JobSpec {
     int renderThreads() const;
 };
 
-struct RenderJobSpec : JobSpec {
-    RenderJobSpec() {
+struct RenderRequest : JobRequest {
+    RenderRequest() {
         images.exr = "out/vantrel.exr";
         images.png = "out/vantrel.png";
     }
@@ -71,16 +72,15 @@ struct RenderJobSpec : JobSpec {
     bool checkOnly = false;  // check the options, the plug-in and the model; render nothing
 };
 
-struct BakeJobSpec : JobSpec {
-    BakeJobSpec() {
+struct BakeRequest : JobRequest {
+    BakeRequest() {
         images.exr = "out/bake.exr";
         images.png = "out/bake.png";
     }
     std::string mesh;
     int width = 1024;  // texels
     int height = 1024;
-    int padding = 8;  // texels, or kPaddingAll: every texel of the image
-    static constexpr int kPaddingAll = -1;
+    int padding = 8;  // texels, or BakeSettings::kPaddingAll: every texel of the image
     bool udim = false;
     std::vector<int> tiles;  // empty: every tile that holds triangles
     bool listTiles = false;  // print the tiles it would bake, one a line, and bake nothing

@@ -1,4 +1,4 @@
-#include "job_specs.h"
+#include "job_requests.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -6,16 +6,16 @@
 
 #include "plugin_location.h"
 
-std::string ShaderSpec::pluginPath() const {
+std::string ShaderRequest::pluginPath() const {
     return plugin.empty() ? defaultPluginPath() : plugin;
 }
 
-std::string ShaderSpec::declarationPath() const {
+std::string ShaderRequest::declarationPath() const {
     if (declaration) return *declaration;
     return std::filesystem::path(pluginPath()).replace_extension(".decl").string();
 }
 
-int JobSpec::renderThreads() const {
+int JobRequest::renderThreads() const {
     return threads > 0 ? threads : int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
