@@ -4,10 +4,10 @@
 // Built with ThreadSanitizer this also proves the calls share nothing they write unsynchronised.
 #include <array>
 #include <atomic>
-#include <latch>
 #include <thread>
 
 #include "shader_fixture.h"
+#include "start_gate.h"
 
 namespace {
 
@@ -89,13 +89,13 @@ TEST_P(ConcurrentShading, EveryThreadGetsTheSingleThreadResult) {
 
     std::array<std::atomic<int>, kThreads> wrongResults{};
     std::array<std::atomic<int>, kThreads> disturbedStates{};
-    std::latch start(kThreads);
+    StartGate start(kThreads);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             RenderState own = state;  // each render thread has a state of its own
             const RenderState entry = own;
-            start.arrive_and_wait();
+            start.arriveAndWait();
             for (int call = 0; call < kCallsPerThread; ++call) {
                 const auto fill = static_cast<unsigned char>(call * 37 + t);
                 if (shadeOnThisThread(own, fill) != expected) ++wrongResults[t];

@@ -1,10 +1,10 @@
 // Many render threads making the first call of the same forwarders at once: each looks the name up
 // by itself with no lock, all store the same address, and every call lands.
-#include <barrier>
 #include <thread>
 #include <vector>
 
 #include "binding_modules.h"
+#include "start_gate.h"
 
 namespace {
 
@@ -50,12 +50,12 @@ TEST_F(BindingTest, SimultaneousFirstCallsAllLand) {
     testing::internal::CaptureStderr();
     for (int round = 0; round < kRounds; ++round) {
         modules.setModuleHandle(modules.secondHost);  // every entry empty again
-        std::barrier start(kThreads);
+        StartGate start(kThreads);
         std::vector<int> landed(kThreads, 0);
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t) {
             threads.emplace_back([&, t] {
-                start.arrive_and_wait();
+                start.arriveAndWait();
                 landed[t] = callAllAndCountLanded(functions, static_cast<std::uint64_t>(t + 1));
             });
         }
