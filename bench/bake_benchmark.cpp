@@ -59,12 +59,7 @@ int main(int argc, char** argv) {
     }
     try {
         std::vector<SceneObject> objects = loadMeshFile(model);
-        std::vector<UvMesh> meshes;
-        for (uint32_t i = 0; i < objects.size(); ++i) {
-            const auto& m = std::get<TriangleMesh>(objects[i].shape);
-            if (!m.uvs.empty()) meshes.push_back({i, &m.uvs, &m.triangles});
-        }
-        const UvLayout layout = makeUvLayout(meshes);
+        UvLayout layout = makeUvLayout(uvMeshes(objects));
         const BoundingSphere bounds = boundingSphere(objects);
         const Camera camera =
             placeCamera(framingView(bounds, bounds.centre, kModelFovDegrees, 1.0), CameraRequest{});
@@ -74,6 +69,7 @@ int main(int argc, char** argv) {
         const HostedScene scene(meshScene(std::move(objects), false), camera.cameraToWorld,
                                 host->instance());
         const RayTracer& tracer = scene.tracer();
+        layout.readFrom(uvMeshes(tracer.meshes()));  // where the scene keeps the mesh now
         const std::vector<FrameChannel> channels = frameChannels(host->declaration());
         const ShadingSetup setup{scene.context(), host->shader(), host->declaration().resultSize,
                                  channels};

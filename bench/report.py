@@ -196,6 +196,44 @@ def main():
             row("   512 x 512 texels, 4 samples, --spread 180: samples per second",
                 f"{int(match.group(2)) / float(match.group(1)) / 1e6:.2f} M")
 
+    floors = sorted(results.glob("torus-floor-*.json"))
+    if floors:
+        load = lambda path: json.loads(path.read_text())
+        floor = [load(p) for p in floors]
+        camera = [load(results / p.name.replace("floor", "camera")) for p in floors]
+        bake = [load(results / p.name.replace("floor", "bake")) for p in floors]
+        triangles = floor[0]["triangles"]
+        section(f"10. A mesh of {triangles} triangles (binary PLY, normals and texture coordinates)")
+        floor_seconds = [f["import_seconds"] + f["build_seconds"] for f in floor]
+        row("   floor: assimp's import, no post-processing",
+            f"{statistics.median(f['import_seconds'] for f in floor):.2f} s")
+        row("   floor: Embree build of its triangles",
+            f"{statistics.median(f['build_seconds'] for f in floor):.2f} s")
+        for name, runs_of, goal in (("camera render of 8 x 8 pixels", camera, 1.25),
+                                    ("bake of 16 x 16 texels", bake, 1.4)):
+            seconds = [run["seconds"] for run in runs_of]
+            row(f"   {name}, whole run (set-up)", f"{statistics.median(seconds):.2f} s")
+            r = statistics.median(s / f for s, f in zip(seconds, floor_seconds))
+            row("      / the floor, same round", f"{r:.2f}", f"<= {goal}", verdict(r, goal))
+        for name, runs_of, goal in (("camera render", camera, 160), ("bake", bake, 200)):
+            per = max(run["kib"] for run in runs_of) * 1024 / triangles
+            row(f"   peak memory per triangle, {name}", f"{per:.0f} B", f"<= {goal}",
+                verdict(per, goal))
+        throughput = json.loads((results / "torus-bake-throughput.json").read_text())
+        baked = throughput["bake_rays"] / statistics.median(throughput["bake"])
+        bare = throughput["bare_rays"] / statistics.median(throughput["bare"])
+        row(f"   bake of {throughput['resolution']} x {throughput['resolution']} texels, "
+            f"{throughput['samples']} samples: samples per second", f"{baked / 1e6:.2f} M")
+        row("   bare loop, an inward ray from each of the same points", f"{bare / 1e6:.2f} M")
+        r = statistics.median((throughput["bake_rays"] / b) / (throughput["bare_rays"] / a)
+                              for b, a in zip(throughput["bake"], throughput["bare"]))
+        row("   bake / bare loop", f"{r:.2f}", ">= 0.6", verdict(r, 0.6, at_most=False))
+        match = re.search(r"in ([0-9.]+) s: .* (\d+) surface samples shaded",
+                          (results / "torus-spread.txt").read_text())
+        if match:
+            row("   the renderer's bake, --spread 180: samples per second",
+                f"{int(match.group(2)) / float(match.group(1)) / 1e6:.2f} M")
+
     machine = (results / "machine.txt").read_text().strip()
     print(f"{machine}; timings are medians of {repetitions} repetitions on a shared machine")
     width = max(len(r[0]) for r in rows)

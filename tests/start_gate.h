@@ -8,7 +8,7 @@
 #include <mutex>
 
 class StartGate {
-public:
+   public:
     explicit StartGate(int threads) : waiting_(threads) {}
 
     void arriveAndWait() {
@@ -20,7 +20,7 @@ public:
         allArrived_.wait(lock, [&] { return waiting_ == 0; });
     }
 
-private:
+   private:
     std::mutex mutex_;
     std::condition_variable allArrived_;
     int waiting_;

@@ -65,7 +65,7 @@ VANTREL_EXPORT int32_t mi_trace_reflection(Color* result, RenderState* state,
         return 0;
     }
     describeHit(*child, *hit, unit);
-    *result = data->render->scene->objects[hit->primitive->object].color;
+    *result = data->render->scene->objects[hit->primitive.object].color;
     return 1;
 }
 

@@ -27,6 +27,7 @@ inline constexpr uint32_t kNoObject = std::numeric_limits<uint32_t>::max();
 struct StateData {
     const RenderContext* render = nullptr;
     uint32_t object = kNoObject;          // the object the state's point lies on: its object space
+    PrimitiveId primitive{};              // what the state's primitive handle points to
     std::array<Vector, 2> derivatives{};  // the list the state's derivatives point to
     // Where mi_phen_eval leaves a connected shader's value; the caller copies it at once.
     alignas(16) std::byte value[16]{};
@@ -83,8 +84,9 @@ inline void describeSample(RenderState& state, const SurfaceSample& sample) {
     state.normal = toVector(sample.normal);
     state.invertedNormal = sample.invertedNormal ? 1 : 0;
     state.rayLength = surface.distance;
-    state.primitive = surface.primitive;
-    data.object = surface.primitive->object;
+    data.primitive = surface.primitive;
+    state.primitive = &data.primitive;
+    data.object = surface.primitive.object;
     data.derivatives = {toVector(surface.dPdu), toVector(surface.dPdv)};
     state.derivatives = data.derivatives.data();
     state.derivativeCount = 2;

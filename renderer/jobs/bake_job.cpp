@@ -40,7 +40,8 @@ std::vector<BakeImage> bakeImages(const BakeRequest& request, const UvLayout& la
     if (!request.udim) {
         const UvRect unit{0.0, 0.0, 1.0, 1.0};
         std::size_t outside = 0;
-        for (const UvTriangle& t : layout.triangles) outside += overlaps(t, unit) ? 0 : 1;
+        for (const UvTriangle& t : layout.triangles)
+            outside += overlaps(layout.corners(t), unit) ? 0 : 1;
         if (outside == layout.triangles.size()) {
             throw FileError(FileError::File::kMesh, mesh,
                             "no triangle lies in texture space [0, 1] x [0, 1]; bake with --udim "
@@ -76,13 +77,10 @@ std::vector<BakeImage> bakeImages(const BakeRequest& request, const UvLayout& la
     return images;
 }
 
-// The texture-space layout of every mesh of the file that has texture coordinates.
+// The texture-space layout of every mesh of the file that has texture coordinates; it reads them
+// from `objects`.
 UvLayout uvLayoutOf(const std::vector<SceneObject>& objects, const std::string& mesh) {
-    std::vector<UvMesh> meshes;
-    for (uint32_t i = 0; i < objects.size(); ++i) {
-        const auto* m = std::get_if<TriangleMesh>(&objects[i].shape);
-        if (m != nullptr && !m->uvs.empty()) meshes.push_back({i, &m->uvs, &m->triangles});
-    }
+    const std::vector<UvMesh> meshes = uvMeshes(objects);
     if (meshes.empty()) {
         throw FileError(FileError::File::kMesh, mesh,
                         "it has no texture coordinates: a bake fills its texture space");
@@ -295,12 +293,14 @@ void runBakeJob(const BakeRequest& request) {
     if (mapChannels > 0) checkFrameFitsInMemory(settings.width, settings.height, mapChannels, 0);
 
     std::vector<SceneObject> objects = loadMeshFile(request.mesh);
-    const UvLayout layout = uvLayoutOf(objects, request.mesh);
+    UvLayout layout = uvLayoutOf(objects, request.mesh);
     const std::vector<BakeImage> images = bakeImages(request, layout);
     const BakeTarget target = request.high
                                   ? highTarget(request, std::move(objects), host->instance())
                                   : ownTarget(request, std::move(objects), host->instance());
     const HostedScene& hosted = *target.hosted;
+    // The mesh's geometry has moved, into the low-poly model's surfaces or the ray tracer.
+    layout.readFrom(uvMeshes(target.low ? *target.low : hosted.tracer().meshes()));
     const RenderRecord record = renderRecord(*host, request, request.mesh, false, target.camera);
 
     const auto start = std::chrono::steady_clock::now();

@@ -2,6 +2,7 @@
 
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 
 namespace {
 
@@ -217,11 +219,15 @@ class Loader {
             }
         }
         if (mesh.HasTextureCoords(0)) {
-            out.uvs.reserve(mesh.mNumVertices);
+            // assimp's coordinates are single precision: kept as they are, they lose nothing.
+            static_assert(std::is_same_v<ai_real, float>);
+            std::vector<std::array<float, 2>> uvs;
+            uvs.reserve(mesh.mNumVertices);
             for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
                 const aiVector3D& t = mesh.mTextureCoords[0][v];
-                out.uvs.push_back({double(t.x), double(t.y)});
+                uvs.push_back({float(t.x), float(t.y)});
             }
+            out.uvs = TextureCoordinates(std::move(uvs));
         }
         out.triangles.reserve(mesh.mNumFaces);
         for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
@@ -261,9 +267,8 @@ bool onlyCamerasAndLights(const aiScene& scene) {
     return true;
 }
 
-}  // namespace
-
-std::vector<SceneObject> loadMeshFile(const std::string& path) {
+// The file's objects, read through an importer that is gone when this returns.
+std::vector<SceneObject> importMeshFile(const std::string& path) {
     const auto fail = [&](const std::string& why) {
         return FileError(FileError::File::kMesh, path, why);
     };
@@ -308,4 +313,14 @@ std::vector<SceneObject> loadMeshFile(const std::string& path) {
     }
     if (scene->mRootNode == nullptr) throw fail("it places no mesh");
     return Loader(path, *scene).objects();
+}
+
+}  // namespace
+
+std::vector<SceneObject> loadMeshFile(const std::string& path) {
+    std::vector<SceneObject> objects = importMeshFile(path);
+    // The importer's scene is freed in many small blocks that the allocator would keep for the
+    // process; hand their pages back before the ray tracer's structures are built.
+    malloc_trim(0);
+    return objects;
 }

@@ -1,6 +1,7 @@
 #include "mesh_shapes.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -9,7 +10,7 @@ constexpr double kPi = 3.14159265358979323846;
 TriangleMesh groundQuad(double half) {
     TriangleMesh mesh;
     mesh.positions = {{-half, 0, half}, {half, 0, half}, {half, 0, -half}, {-half, 0, -half}};
-    mesh.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    mesh.uvs = std::vector<Uv>{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     mesh.triangles = {{0, 1, 2}, {0, 2, 3}};
     return mesh;
 }
@@ -39,6 +40,7 @@ TriangleMesh centredBox(const Vec3& size) {
 
 TriangleMesh torus(double major, double minor, uint32_t rings, uint32_t sides) {
     TriangleMesh mesh;
+    std::vector<Uv> uvs;
     for (uint32_t i = 0; i <= rings; ++i) {
         const double u = double(i) / rings;
         const double phi = 2.0 * kPi * u;
@@ -49,9 +51,10 @@ TriangleMesh torus(double major, double minor, uint32_t rings, uint32_t sides) {
             const Vec3 normal = radial * std::cos(theta) + Vec3{0.0, std::sin(theta), 0.0};
             mesh.positions.push_back(radial * major + normal * minor);
             mesh.normals.push_back(normal);
-            mesh.uvs.push_back({u, v});
+            uvs.push_back({u, v});
         }
     }
+    mesh.uvs = std::move(uvs);
     const uint32_t stride = sides + 1;
     for (uint32_t i = 0; i < rings; ++i) {
         for (uint32_t j = 0; j < sides; ++j) {

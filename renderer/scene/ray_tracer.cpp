@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -86,17 +87,16 @@ void sphereIntersect(const RTCIntersectFunctionNArguments* args) {
 struct RayTracer::Impl {
     RTCDevice device = nullptr;
     RTCScene scene = nullptr;
-    TriangleSurfaces meshes{0};                          // by object; empty for spheres
-    std::vector<std::unique_ptr<SphereData>> spheres;    // by object; null for meshes
-    std::vector<std::vector<PrimitiveId>> primitiveIds;  // by object, then primitive
+    TriangleSurfaces meshes{0};                        // by object; empty for spheres
+    std::vector<std::unique_ptr<SphereData>> spheres;  // by object; null for meshes
 
     ~Impl() {
         if (scene) rtcReleaseScene(scene);
         if (device) rtcReleaseDevice(device);
     }
 
-    void addMesh(uint32_t object, const TriangleMesh& mesh, const Affine& objectToInternal) {
-        meshes.add(object, mesh, objectToInternal);
+    void addMesh(uint32_t object, TriangleMesh&& mesh, const Affine& objectToInternal) {
+        meshes.add(object, std::move(mesh), objectToInternal);
         const InternalMesh& data = meshes.mesh(object);
 
         RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
@@ -108,13 +108,13 @@ struct RayTracer::Impl {
             vertices[3 * i + 1] = float(data.positions[i].y);
             vertices[3 * i + 2] = float(data.positions[i].z);
         }
-        auto* indices = static_cast<uint32_t*>(
-            rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
-                                    3 * sizeof(uint32_t), data.triangles.size()));
-        for (std::size_t i = 0; i < data.triangles.size(); ++i) {
-            std::copy(data.triangles[i].begin(), data.triangles[i].end(), indices + 3 * i);
-        }
-        attach(geometry, object, uint32_t(data.triangles.size()));
+        // Embree reads the triangles where shading does (its vertices are single precision, so
+        // they are its own).
+        static_assert(sizeof(data.triangles[0]) == 3 * sizeof(uint32_t));
+        rtcSetSharedGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
+                                   data.triangles.data(), 0, 3 * sizeof(uint32_t),
+                                   data.triangles.size());
+        attach(geometry, object);
     }
 
     void addSphere(uint32_t object, const std::string& name, const Affine& objectToInternal) {
@@ -140,16 +140,13 @@ struct RayTracer::Impl {
         rtcSetGeometryUserData(geometry, spheres[object].get());
         rtcSetGeometryBoundsFunction(geometry, sphereBounds, nullptr);
         rtcSetGeometryIntersectFunction(geometry, sphereIntersect);
-        attach(geometry, object, 1);
+        attach(geometry, object);
     }
 
-    void attach(RTCGeometry geometry, uint32_t object, uint32_t primitiveCount) {
+    void attach(RTCGeometry geometry, uint32_t object) {
         rtcCommitGeometry(geometry);
         rtcAttachGeometryByID(scene, geometry, object);
         rtcReleaseGeometry(geometry);
-        std::vector<PrimitiveId>& ids = primitiveIds[object];
-        ids.reserve(primitiveCount);
-        for (uint32_t p = 0; p < primitiveCount; ++p) ids.push_back({object, p});
     }
 
     SurfaceHit sphereHit(const RTCRayHit& rayhit, const Vec3& origin, const Vec3& direction) const {
@@ -177,7 +174,7 @@ struct RayTracer::Impl {
     }
 };
 
-RayTracer::RayTracer(const Scene& scene, const Affine& worldToInternal)
+RayTracer::RayTracer(Scene& scene, const Affine& worldToInternal)
     : impl_(std::make_unique<Impl>()) {
     Impl& m = *impl_;
     m.device = rtcNewDevice(nullptr);
@@ -190,12 +187,11 @@ RayTracer::RayTracer(const Scene& scene, const Affine& worldToInternal)
     rtcSetSceneBuildQuality(m.scene, RTC_BUILD_QUALITY_HIGH);
     m.meshes = TriangleSurfaces(scene.objects.size());
     m.spheres.resize(scene.objects.size());
-    m.primitiveIds.resize(scene.objects.size());
     for (uint32_t i = 0; i < uint32_t(scene.objects.size()); ++i) {
-        const SceneObject& object = scene.objects[i];
+        SceneObject& object = scene.objects[i];
         const Affine objectToInternal = ::objectToInternal(object, worldToInternal);
-        if (const auto* mesh = std::get_if<TriangleMesh>(&object.shape)) {
-            m.addMesh(i, *mesh, objectToInternal);
+        if (auto* mesh = std::get_if<TriangleMesh>(&object.shape)) {
+            m.addMesh(i, std::move(*mesh), objectToInternal);
         } else {
             m.addSphere(i, object.name, objectToInternal);
         }
@@ -207,6 +203,10 @@ RayTracer::RayTracer(const Scene& scene, const Affine& worldToInternal)
 }
 
 RayTracer::~RayTracer() = default;
+
+const TriangleSurfaces& RayTracer::meshes() const {
+    return impl_->meshes;
+}
 
 namespace {
 
@@ -249,7 +249,7 @@ std::optional<SurfaceHit> RayTracer::trace(const Vec3& origin, const Vec3& unitD
                          ? impl_->sphereHit(rayhit, rayOrigin, rayDirection)
                          : impl_->meshes.at(rayhit.hit.geomID, rayhit.hit.primID, rayhit.hit.u,
                                             rayhit.hit.v, rayOrigin);
-    hit.primitive = &impl_->primitiveIds[rayhit.hit.geomID][rayhit.hit.primID];
+    hit.primitive = {rayhit.hit.geomID, rayhit.hit.primID};
     if (!(hit.distance > 0.0)) return std::nullopt;
     return hit;
 }
@@ -257,7 +257,6 @@ std::optional<SurfaceHit> RayTracer::trace(const Vec3& origin, const Vec3& unitD
 SurfaceHit RayTracer::surfacePoint(uint32_t object, uint32_t triangle, double b1, double b2) const {
     SurfaceHit hit = impl_->meshes.at(object, triangle, b1, b2, Vec3{});
     hit.distance = 0.0;
-    hit.primitive = &impl_->primitiveIds[object][triangle];
     return hit;
 }
 

@@ -13,9 +13,11 @@
 
 class RayTracer {
    public:
-    // Builds the acceleration structure with every object in internal space. Throws
-    // std::runtime_error when Embree cannot start or a sphere's transform does not keep it round.
-    RayTracer(const Scene& scene, const Affine& worldToInternal);
+    // Builds the acceleration structure with every object in internal space. The meshes'
+    // geometry is taken over, not copied (the scene's meshes are left empty): the tracer holds the
+    // one copy that shading reads and Embree shares. Throws std::runtime_error when Embree cannot
+    // start or a sphere's transform does not keep it round.
+    RayTracer(Scene& scene, const Affine& worldToInternal);
     ~RayTracer();
     RayTracer(const RayTracer&) = delete;
     RayTracer& operator=(const RayTracer&) = delete;
@@ -42,6 +44,9 @@ class RayTracer {
     };
     std::optional<TriangleSpot> firstTriangle(const Vec3& origin, const Vec3& unitDirection,
                                               double maxDistance) const;
+
+    // The scene's meshes as the tracer keeps them, by object (empty for spheres).
+    const TriangleSurfaces& meshes() const;
 
     struct Impl;
 

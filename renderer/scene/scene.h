@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "affine.h"
+#include "texture_coordinates.h"
 #include "vantrel_host.h"
 
 // Triangles in object space. Vertex normals and texture coordinates are optional: without normals
@@ -16,8 +17,8 @@
 // edges.
 struct TriangleMesh {
     std::vector<Vec3> positions;
-    std::vector<Vec3> normals;               // empty, or one per position
-    std::vector<std::array<double, 2>> uvs;  // empty, or one per position
+    std::vector<Vec3> normals;  // empty, or one per position
+    TextureCoordinates uvs;     // empty, or one per position
     std::vector<std::array<uint32_t, 3>> triangles;
 };
 

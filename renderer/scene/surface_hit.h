@@ -6,7 +6,8 @@
 #include "affine.h"
 
 // One primitive of the scene: a triangle of a mesh, or a whole sphere. The render state's
-// current-primitive handle points at one of these; they live as long as the tracer.
+// current-primitive handle points at the copy its state keeps (nothing per triangle is stored for
+// handles: a trace excludes a primitive by these numbers, not by the handle's address).
 struct PrimitiveId {
     uint32_t object;
     uint32_t primitive;
@@ -19,5 +20,5 @@ struct SurfaceHit {
     Vec3 normal;           // unit shading normal, facing the way the surface's own normal does
     Vec3 geometricNormal;  // unit normal of the primitive, on the same side as `normal`
     Vec3 dPdu, dPdv;       // first derivatives of the surface's parametrisation
-    const PrimitiveId* primitive;
+    PrimitiveId primitive;
 };

@@ -15,9 +15,9 @@ void triangleDerivatives(const InternalMesh& mesh, const std::array<uint32_t, 3>
     hit.dPdu = e1;
     hit.dPdv = e2;
     if (mesh.uvs.empty()) return;
-    const auto& t0 = mesh.uvs[tri[0]];
-    const auto& t1 = mesh.uvs[tri[1]];
-    const auto& t2 = mesh.uvs[tri[2]];
+    const Uv t0 = mesh.uvs[tri[0]];
+    const Uv t1 = mesh.uvs[tri[1]];
+    const Uv t2 = mesh.uvs[tri[2]];
     const double du1 = t1[0] - t0[0], dv1 = t1[1] - t0[1];
     const double du2 = t2[0] - t0[0], dv2 = t2[1] - t0[1];
     const double det = du1 * dv2 - dv1 * du2;
@@ -72,6 +72,6 @@ SurfaceHit TriangleSurfaces::at(uint32_t object, uint32_t triangle, double u, do
     }
     triangleDerivatives(mesh, tri, hit);
     hit.distance = length(hit.point - origin);
-    hit.primitive = nullptr;
+    hit.primitive = {object, triangle};
     return hit;
 }

@@ -16,7 +16,7 @@
 struct InternalMesh {
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;  // unit, empty without vertex normals
-    std::vector<std::array<double, 2>> uvs;
+    TextureCoordinates uvs;
     std::vector<std::array<uint32_t, 3>> triangles;
 };
 
@@ -34,12 +34,13 @@ class TriangleSurfaces {
     void add(uint32_t object, TriangleMesh mesh, const Affine& objectToInternal);
 
     const InternalMesh& mesh(uint32_t object) const { return meshes_[object]; }
+    std::size_t size() const { return meshes_.size(); }  // objects, meshes or not
 
     // The point of triangle `triangle` of object `object` at barycentric coordinates b1 (towards
-    // its second corner) and b2 (towards its third), with its distance from `origin`; the
-    // primitive is left null. The shading normal is the interpolated vertex normal (the
-    // geometric normal without them), the geometric normal turned to its side; the derivatives
-    // follow the texture coordinates, or the triangle's edges where they have none.
+    // its second corner) and b2 (towards its third), with its distance from `origin`. The
+    // shading normal is the interpolated vertex normal (the geometric normal without them), the
+    // geometric normal turned to its side; the derivatives follow the texture coordinates, or the
+    // triangle's edges where they have none.
     SurfaceHit at(uint32_t object, uint32_t triangle, double b1, double b2,
                   const Vec3& origin) const;
 

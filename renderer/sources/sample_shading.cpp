@@ -17,5 +17,5 @@ void PixelShading::shade(const SurfaceSample& sample) {
     setup_.shader.shade(result_.data(), state);
     const SurfaceHit& surface = sample.surface;
     sums_.addHit(result_.data(), context.spaces->world.fromInternal.point(surface.point),
-                 surface.primitive->object);
+                 surface.primitive.object);
 }

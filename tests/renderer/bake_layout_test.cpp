@@ -2,6 +2,7 @@
 // UDIM tiles.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 #include "texel_padding.h"
@@ -14,7 +15,7 @@ using Triangles = std::vector<std::array<uint32_t, 3>>;
 
 // Two unit-square quads side by side in u that share no coordinate (a gap of 0.5 between them),
 // then a third quad that shares the second's right edge, then a triangle with no area.
-const std::vector<Uv> kUvs = {
+const TextureCoordinates kUvs = std::vector<Uv>{
     {0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}, {0.0, 1.0},  // quad A
     {1.5, 0.0}, {2.5, 0.0}, {2.5, 1.0}, {1.5, 1.0},  // quad B
     {3.5, 0.0}, {3.5, 1.0},                          // quad C, with B's right edge
@@ -47,6 +48,35 @@ TEST(UvLayout, SeparateMeshesAreSeparateIslandsEvenWithTheSameCoordinates) {
     EXPECT_EQ(layout.triangles[1].object, 1u);
 }
 
+TEST(UvLayout, VerticesWithEqualCoordinatesJoinIslandsAndCoordinatesThatAreNoNumberJoinNone) {
+    const double nan = std::nan("");
+    const TextureCoordinates uvs =
+        std::vector<Uv>{{0.0, 0.0}, {1.0, 0.0}, {0.0, 1.0}, {-0.0, 0.0}, {-1.0, 0.0}, {0.0, -1.0},
+                        {5.0, 5.0}, {6.0, 5.0}, {nan, 6.0}, {nan, 6.0},  {5.0, 7.0},  {9.0, 5.0}};
+    // Vertices of their own that meet at a coordinate written twice (0 and -0 are equal).
+    const Triangles meeting = {{0, 1, 2}, {3, 4, 5}};
+    EXPECT_EQ(makeUvLayout({UvMesh{0, &uvs, &meeting}}).islandCount, 1u);
+    // Two triangles with an area, bridged only by two with no area whose vertices 8 and 9 are both
+    // "not a number" at the same place: they stay apart.
+    const Triangles bridged = {{0, 1, 2}, {2, 8, 1}, {9, 10, 11}, {10, 6, 7}};
+    const UvLayout layout = makeUvLayout({UvMesh{0, &uvs, &bridged}});
+    EXPECT_EQ(layout.zeroAreaTriangles, 2u);
+    EXPECT_EQ(layout.islandCount, 2u);
+}
+
+TEST(TextureCoordinates, KeepEveryValueExactlyInWhicheverPrecision) {
+    const std::vector<std::vector<Uv>> cases = {
+        {{0.5, 0.25}, {1.0, -3.0}},  // floats exactly: kept in single precision
+        {{0.1, 0.2}, {0.5, 0.5}},    // not all floats: kept as doubles
+        {{1e300, 0.0}},              // beyond a float's range
+    };
+    for (const std::vector<Uv>& values : cases) {
+        const TextureCoordinates kept = values;
+        ASSERT_EQ(kept.size(), values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(kept[i], values[i]) << i;
+    }
+}
+
 TEST(UvLocator, FindsTheTriangleAndBarycentricsAndCountsNoSharedEdgeAsOverlap) {
     const UvLayout layout = testLayout();
     const UvLocator locator(layout, {0.0, 0.0, 10.0, 10.0});
@@ -67,8 +97,8 @@ TEST(UvLocator, FindsTheTriangleAndBarycentricsAndCountsNoSharedEdgeAsOverlap) {
 }
 
 TEST(UvLocator, OverlappingTrianglesGoToTheFirstInFileOrder) {
-    const std::vector<Uv> uvs = {{0.0, 0.0}, {1.0, 0.0}, {0.0, 1.0},
-                                 {0.1, 0.1}, {0.9, 0.1}, {0.1, 0.9}};
+    const TextureCoordinates uvs =
+        std::vector<Uv>{{0.0, 0.0}, {1.0, 0.0}, {0.0, 1.0}, {0.1, 0.1}, {0.9, 0.1}, {0.1, 0.9}};
     const Triangles triangles = {{3, 4, 5}, {0, 1, 2}};  // the smaller one first
     const UvLayout layout = makeUvLayout({UvMesh{0, &uvs, &triangles}});
     const UvLocator locator(layout, {0.0, 0.0, 1.0, 1.0});
@@ -84,7 +114,7 @@ TEST(UvLocator, OverlappingTrianglesGoToTheFirstInFileOrder) {
 
 TEST(UvLayout, TouchingAnEdgeIsNoOverlap) {
     const UvLayout layout = testLayout();
-    const UvTriangle& a = layout.triangles[0];
+    const UvCorners a = layout.corners(layout.triangles[0]);
     EXPECT_TRUE(overlaps(a, {0.0, 0.0, 1.0, 1.0}));
     EXPECT_TRUE(overlaps(a, {0.9, 0.0, 5.0, 0.5}));
     EXPECT_FALSE(overlaps(a, {1.0, 0.0, 2.0, 1.0}));  // along u = 1
@@ -140,7 +170,7 @@ TEST(UdimTiles, TilesWithTrianglesAreThoseTheyOverlap) {
     const UvLayout layout = testLayout();
     // A lies in 1001 and touches 1002 along u = 1 only; B spans 1002 and 1003, C 1003 and 1004.
     EXPECT_EQ(udimTilesWithTriangles(layout), (std::vector<int>{1001, 1002, 1003, 1004}));
-    const std::vector<Uv> uvs = {{0.2, 0.2}, {0.8, 0.2}, {0.2, 0.8}};
+    const TextureCoordinates uvs = std::vector<Uv>{{0.2, 0.2}, {0.8, 0.2}, {0.2, 0.8}};
     const Triangles one = {{0, 1, 2}};
     EXPECT_EQ(udimTilesWithTriangles(makeUvLayout({UvMesh{0, &uvs, &one}})),
               (std::vector<int>{1001}));

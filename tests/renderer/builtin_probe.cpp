@@ -126,7 +126,7 @@ void BuiltinProbe::shade(void* result, RenderState& state) const {
         const std::optional<SurfaceHit> hit = context_.tracer->trace(o, d * (1.0 / len), excluded);
         if (!hit || !(hit->distance > 0.0)) return std::nullopt;
         ProbeHit h;
-        h.color = context_.scene->objects[hit->primitive->object].color;
+        h.color = context_.scene->objects[hit->primitive.object].color;
         h.position = toVector(hit->point);
         h.toHit = minus(h.position, p);
         h.distance = lengthOf(h.toHit);

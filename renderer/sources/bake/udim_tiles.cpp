@@ -80,7 +80,8 @@ std::vector<int> udimTilesWithTriangles(const UvLayout& layout) {
     std::set<int> tiles;
     for (const UvTriangle& t : layout.triangles) {
         double u0 = INFINITY, v0 = INFINITY, u1 = -INFINITY, v1 = -INFINITY;
-        for (const Uv& p : t.uv) {
+        const UvCorners corners = layout.corners(t);
+        for (const Uv& p : corners) {
             u0 = std::min(u0, p[0]);
             u1 = std::max(u1, p[0]);
             v0 = std::min(v0, p[1]);
@@ -96,7 +97,7 @@ std::vector<int> udimTilesWithTriangles(const UvLayout& layout) {
         for (int v = firstV; v <= lastV; ++v) {
             for (int u = firstU; u <= lastU; ++u) {
                 const int tile = kFirstUdimTile + u + 10 * v;
-                if (!tiles.count(tile) && overlaps(t, udimTileRect(tile))) tiles.insert(tile);
+                if (!tiles.count(tile) && overlaps(corners, udimTileRect(tile))) tiles.insert(tile);
             }
         }
     }

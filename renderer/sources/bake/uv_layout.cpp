@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <numeric>
 
 namespace {
@@ -27,9 +26,9 @@ struct Islands {
 };
 
 // The triangle's extent along `axis`, and the rectangle's.
-bool separatedAlong(const UvTriangle& t, const UvRect& r, double au, double av) {
+bool separatedAlong(const UvCorners& t, const UvRect& r, double au, double av) {
     double tMin = INFINITY, tMax = -INFINITY;
-    for (const Uv& p : t.uv) {
+    for (const Uv& p : t) {
         const double d = p[0] * au + p[1] * av;
         tMin = std::min(tMin, d);
         tMax = std::max(tMax, d);
@@ -48,70 +47,128 @@ bool separatedAlong(const UvTriangle& t, const UvRect& r, double au, double av) 
 constexpr double kOnEdge = -1e-12;
 constexpr double kInside = 1e-9;
 
+constexpr uint32_t kNone = UINT32_MAX;
+
+// Joins the triangles of one mesh that share a texture coordinate: those that share a vertex, and
+// those whose vertices have equal coordinates (found by sorting the coordinates, not by a search
+// tree of them: a sculpt has millions). A coordinate that is not a number equals none.
+void joinSharedCoordinates(const TextureCoordinates& uvs,
+                           const std::vector<std::array<uint32_t, 3>>& triangles,
+                           Islands& islands) {
+    std::vector<uint32_t> firstTriangle(uvs.size(), kNone);
+    for (uint32_t t = 0; t < triangles.size(); ++t) {
+        for (uint32_t vertex : triangles[t]) {
+            if (firstTriangle[vertex] == kNone) {
+                firstTriangle[vertex] = t;
+            } else {
+                islands.join(t, firstTriangle[vertex]);
+            }
+        }
+    }
+    struct Coordinate {
+        Uv uv;
+        uint32_t triangle;
+    };
+    std::vector<Coordinate> used;
+    for (uint32_t vertex = 0; vertex < uvs.size(); ++vertex) {
+        const Uv uv = uvs[vertex];
+        if (firstTriangle[vertex] != kNone && !std::isnan(uv[0]) && !std::isnan(uv[1]))
+            used.push_back({uv, firstTriangle[vertex]});
+    }
+    firstTriangle = {};
+    std::sort(used.begin(), used.end(), [](const Coordinate& a, const Coordinate& b) {
+        return a.uv[0] < b.uv[0] || (a.uv[0] == b.uv[0] && a.uv[1] < b.uv[1]);
+    });
+    for (std::size_t i = 1; i < used.size(); ++i) {
+        if (used[i].uv[0] == used[i - 1].uv[0] && used[i].uv[1] == used[i - 1].uv[1])
+            islands.join(used[i].triangle, used[i - 1].triangle);
+    }
+}
+
 }  // namespace
 
 UvLayout makeUvLayout(const std::vector<UvMesh>& meshes) {
     UvLayout layout;
+    layout.readFrom(meshes);
     for (const UvMesh& mesh : meshes) {
-        const auto& uvs = *mesh.uvs;
+        const TextureCoordinates& uvs = *mesh.uvs;
         const auto& triangles = *mesh.triangles;
         Islands islands(triangles.size());
-        std::map<Uv, uint32_t> firstWith;  // a texture coordinate and the first triangle using it
+        joinSharedCoordinates(uvs, triangles, islands);
+        // An island's root is its first triangle; islands are numbered in the order of their
+        // first triangle with an area.
+        std::vector<uint32_t> islandOfRoot(triangles.size(), kNone);
         for (uint32_t t = 0; t < triangles.size(); ++t) {
-            for (uint32_t vertex : triangles[t]) {
-                const auto [at, added] = firstWith.emplace(uvs[vertex], t);
-                if (!added) islands.join(t, at->second);
-            }
-        }
-        std::map<uint32_t, uint32_t> islandOfRoot;
-        for (uint32_t t = 0; t < triangles.size(); ++t) {
-            UvTriangle ut;
-            for (int corner = 0; corner < 3; ++corner) ut.uv[corner] = uvs[triangles[t][corner]];
-            const double area = cross(ut.uv[0], ut.uv[1], ut.uv[2]);
+            const UvCorners uv = {uvs[triangles[t][0]], uvs[triangles[t][1]], uvs[triangles[t][2]]};
+            const double area = cross(uv[0], uv[1], uv[2]);
             if (!(std::fabs(area) > 0.0) || !std::isfinite(area)) {
                 ++layout.zeroAreaTriangles;
                 continue;
             }
-            ut.object = mesh.object;
-            ut.triangle = t;
-            const auto [at, added] = islandOfRoot.emplace(islands.root(t), layout.islandCount);
-            if (added) ++layout.islandCount;
-            ut.island = at->second;
-            layout.triangles.push_back(ut);
+            uint32_t& island = islandOfRoot[islands.root(t)];
+            if (island == kNone) island = layout.islandCount++;
+            layout.triangles.push_back({mesh.object, t, island});
         }
     }
     return layout;
 }
 
-bool overlaps(const UvTriangle& t, const UvRect& r) {
+std::vector<UvMesh> uvMeshes(const std::vector<SceneObject>& objects) {
+    std::vector<UvMesh> meshes;
+    for (uint32_t i = 0; i < objects.size(); ++i) {
+        const auto* m = std::get_if<TriangleMesh>(&objects[i].shape);
+        if (m != nullptr && !m->uvs.empty()) meshes.push_back({i, &m->uvs, &m->triangles});
+    }
+    return meshes;
+}
+
+std::vector<UvMesh> uvMeshes(const TriangleSurfaces& surfaces) {
+    std::vector<UvMesh> meshes;
+    for (uint32_t i = 0; i < surfaces.size(); ++i) {
+        const InternalMesh& m = surfaces.mesh(i);
+        if (!m.uvs.empty()) meshes.push_back({i, &m.uvs, &m.triangles});
+    }
+    return meshes;
+}
+
+void UvLayout::readFrom(const std::vector<UvMesh>& meshes) {
+    meshes_.clear();
+    for (const UvMesh& mesh : meshes) {
+        if (mesh.object >= meshes_.size()) meshes_.resize(mesh.object + 1, {0, nullptr, nullptr});
+        meshes_[mesh.object] = mesh;
+    }
+}
+
+bool overlaps(const UvCorners& t, const UvRect& r) {
     if (separatedAlong(t, r, 1.0, 0.0) || separatedAlong(t, r, 0.0, 1.0)) return false;
     for (int i = 0; i < 3; ++i) {
-        const Uv& a = t.uv[i];
-        const Uv& b = t.uv[(i + 1) % 3];
+        const Uv& a = t[i];
+        const Uv& b = t[(i + 1) % 3];
         if (separatedAlong(t, r, -(b[1] - a[1]), b[0] - a[0])) return false;
     }
     return true;
 }
 
 UvLocator::UvLocator(const UvLayout& layout, const UvRect& rect) : layout_(layout), rect_(rect) {
+    // The layout's triangles in the rectangle, with their bounds. One strictly inside needs no
+    // further test: a triangle with an area shares it with the rectangle.
     std::vector<uint32_t> inside;
     for (uint32_t i = 0; i < layout.triangles.size(); ++i) {
-        if (overlaps(layout.triangles[i], rect)) inside.push_back(i);
+        const UvCorners t = layout.corners(layout.triangles[i]);
+        const double u0 = std::min({t[0][0], t[1][0], t[2][0]});
+        const double u1 = std::max({t[0][0], t[1][0], t[2][0]});
+        const double v0 = std::min({t[0][1], t[1][1], t[2][1]});
+        const double v1 = std::max({t[0][1], t[1][1], t[2][1]});
+        const bool within = u0 > rect.u0 && u1 < rect.u1 && v0 > rect.v0 && v1 < rect.v1;
+        if (within || overlaps(t, rect)) inside.push_back(i);
     }
     triangleCount_ = inside.size();
-    barycentric_.resize(layout.triangles.size());
-    for (uint32_t i : inside) {
-        const auto& [a, b, c] = layout.triangles[i].uv;
-        const double e1u = b[0] - a[0], e1v = b[1] - a[1], e2u = c[0] - a[0], e2v = c[1] - a[1];
-        const double det = e1u * e2v - e1v * e2u;
-        barycentric_[i] = {a[0], a[1], e2v / det, -e2u / det, -e1v / det, e1u / det};
-    }
     // About two cells per triangle, at most 2048 x 2048 cells: a lookup tests few triangles.
     cells_ = std::clamp(int(std::sqrt(2.0 * double(inside.size()))), 1, 2048);
     const double cellU = (rect.u1 - rect.u0) / cells_, cellV = (rect.v1 - rect.v0) / cells_;
-    const auto cellRange = [&](const UvTriangle& t, int axis) {
+    const auto cellRange = [&](const UvCorners& t, int axis) {
         double lo = INFINITY, hi = -INFINITY;
-        for (const Uv& p : t.uv) {
+        for (const Uv& p : t) {
             lo = std::min(lo, p[axis]);
             hi = std::max(hi, p[axis]);
         }
@@ -121,29 +178,40 @@ UvLocator::UvLocator(const UvLayout& layout, const UvRect& rect) : layout_(layou
         const int last = std::clamp(int(std::floor((hi - origin) / size)), 0, cells_ - 1);
         return std::pair{first, last};
     };
-    // Two passes: count per cell, then fill, each cell's triangles in layout order.
-    std::vector<uint32_t> counts(std::size_t(cells_) * cells_ + 1, 0);
+    // Each triangle's cells (first and last column, first and last row), then two passes:
+    // count per cell, then fill, each cell's triangles in layout order.
+    std::vector<std::array<uint16_t, 4>> cellsOf(inside.size());
+    static_assert(2048 <= UINT16_MAX);
+    for (std::size_t k = 0; k < inside.size(); ++k) {
+        const UvCorners t = layout.corners(layout.triangles[inside[k]]);
+        const auto [cu0, cu1] = cellRange(t, 0);
+        const auto [cv0, cv1] = cellRange(t, 1);
+        cellsOf[k] = {uint16_t(cu0), uint16_t(cu1), uint16_t(cv0), uint16_t(cv1)};
+    }
+    cellStart_.assign(std::size_t(cells_) * cells_ + 1, 0);
     for (int pass = 0; pass < 2; ++pass) {
-        for (uint32_t i : inside) {
-            const auto [cu0, cu1] = cellRange(layout.triangles[i], 0);
-            const auto [cv0, cv1] = cellRange(layout.triangles[i], 1);
+        for (std::size_t k = 0; k < inside.size(); ++k) {
+            const auto [cu0, cu1, cv0, cv1] = cellsOf[k];
             for (int cv = cv0; cv <= cv1; ++cv) {
                 for (int cu = cu0; cu <= cu1; ++cu) {
                     const std::size_t cell = std::size_t(cv) * cells_ + cu;
                     if (pass == 0) {
-                        ++counts[cell + 1];
+                        ++cellStart_[cell + 1];
                     } else {
-                        cellTriangles_[counts[cell]++] = i;
+                        cellTriangles_[cellStart_[cell]++] = inside[k];
                     }
                 }
             }
         }
         if (pass == 0) {
-            std::partial_sum(counts.begin(), counts.end(), counts.begin());
-            cellStart_ = counts;
-            cellTriangles_.resize(counts.back());
+            std::partial_sum(cellStart_.begin(), cellStart_.end(), cellStart_.begin());
+            cellTriangles_.resize(cellStart_.back());
         }
     }
+    // The fill moved each cell's start to the next one's: move them back.
+    for (std::size_t cell = cellStart_.size() - 1; cell > 0; --cell)
+        cellStart_[cell] = cellStart_[cell - 1];
+    cellStart_[0] = 0;
 }
 
 std::optional<UvHit> UvLocator::find(double u, double v) const {
@@ -157,15 +225,20 @@ std::optional<UvHit> UvLocator::find(double u, double v) const {
     for (uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
         const uint32_t index = cellTriangles_[k];
         const UvTriangle& t = layout_.triangles[index];
-        const Barycentric& m = barycentric_[index];
-        const double du = u - m.u0, dv = v - m.v0;
-        const double b1 = m.m00 * du + m.m01 * dv, b2 = m.m10 * du + m.m11 * dv;
-        const std::array<double, 3> b = {1.0 - b1 - b2, b1, b2};
+        // The barycentric coordinates as an affine map of the point: b1 and b2 are
+        // m * (p - corner 0), b0 the rest.
+        const auto& [a, b, c] = layout_.corners(t);
+        const double e1u = b[0] - a[0], e1v = b[1] - a[1], e2u = c[0] - a[0], e2v = c[1] - a[1];
+        const double det = e1u * e2v - e1v * e2u;
+        const double m00 = e2v / det, m01 = -e2u / det, m10 = -e1v / det, m11 = e1u / det;
+        const double du = u - a[0], dv = v - a[1];
+        const double b1 = m00 * du + m01 * dv, b2 = m10 * du + m11 * dv;
+        const std::array<double, 3> bary = {1.0 - b1 - b2, b1, b2};
         if (!hit) {
-            if (b[0] >= kOnEdge && b[1] >= kOnEdge && b[2] >= kOnEdge) {
-                hit = UvHit{&t, b[1], b[2], false};
+            if (bary[0] >= kOnEdge && bary[1] >= kOnEdge && bary[2] >= kOnEdge) {
+                hit = UvHit{&t, bary[1], bary[2], false};
             }
-        } else if (b[0] > kInside && b[1] > kInside && b[2] > kInside) {
+        } else if (bary[0] > kInside && bary[1] > kInside && bary[2] > kInside) {
             hit->overlapped = true;
             break;
         }

@@ -9,29 +9,55 @@
 #include <optional>
 #include <vector>
 
-using Uv = std::array<double, 2>;
+#include "scene.h"
+#include "texture_coordinates.h"
+#include "triangle_surfaces.h"
 
-// One mesh's texture coordinates (one per vertex) and triangles.
+// One mesh's texture coordinates (one per vertex) and triangles, where the mesh keeps them.
 struct UvMesh {
     uint32_t object;  // the scene object the mesh is
-    const std::vector<Uv>* uvs;
+    const TextureCoordinates* uvs;
     const std::vector<std::array<uint32_t, 3>>* triangles;
 };
 
+// A triangle of the layout; its corners are read from its mesh (UvLayout::corners), so that a
+// sculpt's layout holds twelve bytes a triangle.
 struct UvTriangle {
-    std::array<Uv, 3> uv;
     uint32_t object;
     uint32_t triangle;  // its index in its mesh
     uint32_t island;    // numbered across the layout from 0
 };
 
-struct UvLayout {
+using UvCorners = std::array<Uv, 3>;
+
+class UvLayout {
+   public:
     std::vector<UvTriangle> triangles;  // in file order: mesh by mesh, triangle by triangle
     uint32_t islandCount = 0;
     std::size_t zeroAreaTriangles = 0;  // left out: they cover no point of texture space
+
+    UvCorners corners(const UvTriangle& t) const {
+        const UvMesh& mesh = meshes_[t.object];
+        const std::array<uint32_t, 3>& corner = (*mesh.triangles)[t.triangle];
+        return {(*mesh.uvs)[corner[0]], (*mesh.uvs)[corner[1]], (*mesh.uvs)[corner[2]]};
+    }
+
+    // Reads the meshes where they are now kept: the same meshes, with the same objects, moved
+    // (into the ray tracer, when its scene is built).
+    void readFrom(const std::vector<UvMesh>& meshes);
+
+   private:
+    std::vector<UvMesh> meshes_;  // by object; null where an object is not in the layout
+    friend UvLayout makeUvLayout(const std::vector<UvMesh>& meshes);
 };
 
+// The meshes with texture coordinates among a file's objects, or among the meshes a ray tracer (or
+// a bake's low-poly model) keeps.
+std::vector<UvMesh> uvMeshes(const std::vector<SceneObject>& objects);
+std::vector<UvMesh> uvMeshes(const TriangleSurfaces& surfaces);
+
 // Triangles that share a texture coordinate (the same u and v, in the same mesh) are in one island.
+// The layout reads the meshes where they are: they must stay there (or be pointed to again).
 UvLayout makeUvLayout(const std::vector<UvMesh>& meshes);
 
 // An axis-aligned rectangle of texture space.
@@ -40,7 +66,7 @@ struct UvRect {
 };
 
 // Whether the triangle and the rectangle share an area (touching along an edge is not enough).
-bool overlaps(const UvTriangle& triangle, const UvRect& rect);
+bool overlaps(const UvCorners& triangle, const UvRect& rect);
 
 // Where a point of texture space lies.
 struct UvHit {
@@ -59,13 +85,7 @@ class UvLocator {
     bool empty() const { return triangleCount_ == 0; }
 
    private:
-    // A triangle's barycentric coordinates as an affine map of the point: b1 and b2 are
-    // m * (p - corner 0), b0 the rest.
-    struct Barycentric {
-        double u0, v0, m00, m01, m10, m11;
-    };
     const UvLayout& layout_;
-    std::vector<Barycentric> barycentric_;  // by layout index
     UvRect rect_;
     int cells_ = 1;
     std::vector<uint32_t> cellStart_;  // cells_ * cells_ + 1 offsets into cellTriangles_
