@@ -3,7 +3,7 @@
 // names a file per tile; a camera render's map holds its frame's values; with --padding all no
 // texel is left empty and each takes the nearest covered texel's values, as a search of the
 // test's own finds them.
-#include <OpenImageIO/imageio.h>
+#include <OpenImageIO/imagebuf.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,19 +26,21 @@ struct MapFile {
     OIIO::TypeDesc type;
     std::vector<float> values;  // scaled back to the stored integers
     explicit MapFile(const std::string& path) {
-        auto in = OIIO::ImageInput::open(path);
-        if (!in) throw std::runtime_error("cannot read " + path + ": " + OIIO::geterror());
-        const OIIO::ImageSpec& header = in->spec();
-        width = header.width;
-        height = header.height;
-        channels = header.nchannels;
-        type = header.format;
+        // Read in the type the file stores (no conversion asked for) and converted here, so
+        // that the test sees the stored integers.
+        OIIO::ImageBuf image(path);
+        if (!image.read(0, 0, true))
+            throw std::runtime_error("cannot read " + path + ": " + image.geterror());
+        const OIIO::ROI all = image.roi();
+        width = all.width();
+        height = all.height();
+        channels = all.nchannels();
+        type = image.pixeltype();
         const std::size_t count = std::size_t(width) * height * channels;
         values.resize(count);
-        // As stored, converted here: nothing between the file and the test.
         std::vector<unsigned char> stored(count * type.size());
-        if (!in->read_image(0, 0, 0, channels, type, stored.data()))
-            throw std::runtime_error("cannot read " + path + ": " + in->geterror());
+        if (!image.get_pixels(all, type, stored.data()))
+            throw std::runtime_error("cannot read " + path + ": " + image.geterror());
         for (std::size_t i = 0; i < count; ++i) {
             if (type == OIIO::TypeDesc::UINT8) {
                 values[i] = stored[i];
