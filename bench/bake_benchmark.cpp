@@ -59,14 +59,15 @@ int main(int argc, char** argv) {
     }
     try {
         std::vector<SceneObject> objects = loadMeshFile(model);
-        UvLayout layout = makeUvLayout(uvMeshes(objects));
+        UvLayout layout =
+            makeUvLayout(uvMeshes(objects), int(std::max(1u, std::thread::hardware_concurrency())));
         const BoundingSphere bounds = boundingSphere(objects);
         const Camera camera =
             placeCamera(framingView(bounds, bounds.centre, kModelFovDegrees, 1.0), CameraRequest{});
 
         // The plug-in as the bake runs it: the inward ray from just inside the surface.
         const std::unique_ptr<PluginHost> host = hostPlugin(benchmarkedPlugin());
-        const HostedScene scene(meshScene(std::move(objects), false), camera.cameraToWorld,
+        const HostedScene scene(meshScene(std::move(objects), bounds, false), camera.cameraToWorld,
                                 host->instance());
         const RayTracer& tracer = scene.tracer();
         layout.readFrom(uvMeshes(tracer.meshes()));  // where the scene keeps the mesh now
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
             Vec3 origin, direction;
         };
         std::vector<Probe> probes;
-        const UvLocator locator(layout, unit);
+        const UvLocator locator(layout, unit, settings.threads);
         const auto positions = pixelSamplePositions(samples);
         for (int y = 0; y < resolution; ++y) {
             for (int x = 0; x < resolution; ++x) {
@@ -107,8 +108,9 @@ int main(int argc, char** argv) {
         std::vector<uint8_t> hits(probes.size(), 0);
         for (int r = 0; r < repetitions; ++r) {
             bake.push_back(seconds([&] {
-                bakeRays = bakeTexels(setup, {layout}, {0, unit}, settings, [](const BakedTile&) {
-                           }).samples;
+                bakeRays =
+                    bakeTexels(setup, {layout}, {0, locator}, settings, [](const BakedTile&) {
+                    }).samples;
             }));
             bare.push_back(seconds([&] {
                 onEveryCore(probes.size(), [&](std::size_t i) {

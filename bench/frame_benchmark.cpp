@@ -104,7 +104,7 @@ std::string raysThroughAModel(const std::string& path, int repetitions) {
     const Camera camera =
         placeCamera(framingView(bounds, bounds.centre, kModelFovDegrees, double(kWidth) / kHeight),
                     CameraRequest{});
-    Hosted h(meshScene(std::move(objects), false), camera);
+    Hosted h(meshScene(std::move(objects), bounds, false), camera);
     const int threads = threadCount();
 
     std::vector<double> cameraRays, shaded;

@@ -55,11 +55,10 @@ VANTREL_EXPORT int32_t mi_trace_reflection(Color* result, RenderState* state,
     const Vec3 d = toVec3(*direction);
     const double len = length(d);
     const Vec3 unit = d * (1.0 / len);
-    std::optional<SurfaceHit> hit;
-    if (len > 0.0 && isFinite(d) && isFinite(origin)) {  // else there is no direction to go
-        const auto* excluded = static_cast<const PrimitiveId*>(state->primitive);
-        hit = data->render->tracer->trace(origin, unit, excluded);
-    }
+    const bool somewhere = len > 0.0 && isFinite(d) && isFinite(origin);  // a direction to go
+    const auto* excluded = static_cast<const PrimitiveId*>(state->primitive);
+    const std::optional<SurfaceHit> hit =
+        somewhere ? data->render->tracer->trace(origin, unit, excluded) : std::nullopt;
     if (!hit) {
         describeMiss(*child);
         return 0;

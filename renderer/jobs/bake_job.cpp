@@ -41,7 +41,7 @@ std::vector<BakeImage> bakeImages(const BakeRequest& request, const UvLayout& la
         const UvRect unit{0.0, 0.0, 1.0, 1.0};
         std::size_t outside = 0;
         for (const UvTriangle& t : layout.triangles)
-            outside += overlaps(layout.corners(t), unit) ? 0 : 1;
+            outside += sharesArea(layout.corners(t), unit) ? 0 : 1;
         if (outside == layout.triangles.size()) {
             throw FileError(FileError::File::kMesh, mesh,
                             "no triangle lies in texture space [0, 1] x [0, 1]; bake with --udim "
@@ -78,14 +78,14 @@ std::vector<BakeImage> bakeImages(const BakeRequest& request, const UvLayout& la
 }
 
 // The texture-space layout of every mesh of the file that has texture coordinates; it reads them
-// from `objects`.
-UvLayout uvLayoutOf(const std::vector<SceneObject>& objects, const std::string& mesh) {
+// from `objects`. Its coordinates are sorted on `threads` threads.
+UvLayout uvLayoutOf(const std::vector<SceneObject>& objects, const std::string& mesh, int threads) {
     const std::vector<UvMesh> meshes = uvMeshes(objects);
     if (meshes.empty()) {
         throw FileError(FileError::File::kMesh, mesh,
                         "it has no texture coordinates: a bake fills its texture space");
     }
-    UvLayout layout = makeUvLayout(meshes);
+    UvLayout layout = makeUvLayout(meshes, threads);
     if (layout.triangles.empty()) {
         throw FileError(FileError::File::kMesh, mesh,
                         "its texture coordinates have no area: every triangle's image in texture "
@@ -160,14 +160,6 @@ BoundingSphere boundsOf(const std::vector<SceneObject>& objects, const std::stri
     }
 }
 
-Scene sceneOf(std::vector<SceneObject> objects, const std::string& file) {
-    try {
-        return meshScene(std::move(objects), false);
-    } catch (const std::runtime_error& e) {
-        throw FileError(FileError::File::kMesh, file, e.what());
-    }
-}
-
 // What the bake's samples are shaded on: the mesh itself, or --high with the mesh's samples
 // projected onto it.
 struct BakeTarget {
@@ -182,8 +174,9 @@ struct BakeTarget {
 BakeTarget ownTarget(const BakeRequest& request, std::vector<SceneObject> objects,
                      const ShaderInstance& instance) {
     BakeTarget target;
-    target.camera = bakeCamera(boundsOf(objects, request.mesh));
-    target.hosted = std::make_unique<HostedScene>(sceneOf(std::move(objects), request.mesh),
+    const BoundingSphere bounds = boundsOf(objects, request.mesh);
+    target.camera = bakeCamera(bounds);
+    target.hosted = std::make_unique<HostedScene>(meshScene(std::move(objects), bounds, false),
                                                   target.camera.cameraToWorld, instance);
     return target;
 }
@@ -197,7 +190,8 @@ BakeTarget highTarget(const BakeRequest& request, std::vector<SceneObject> lowOb
 
     const std::string& highFile = *request.high;
     std::vector<SceneObject> highObjects = loadMeshFile(highFile);
-    target.camera = bakeCamera(boundsOf(highObjects, highFile));
+    const BoundingSphere highBounds = boundsOf(highObjects, highFile);
+    target.camera = bakeCamera(highBounds);
     const Affine worldToInternal = target.camera.cameraToWorld.inverse();
 
     // The mesh is held once, in internal space; its texture space was read from it before.
@@ -222,8 +216,9 @@ BakeTarget highTarget(const BakeRequest& request, std::vector<SceneObject> lowOb
     }
     lowObjects.clear();
 
-    target.hosted = std::make_unique<HostedScene>(sceneOf(std::move(highObjects), highFile),
-                                                  target.camera.cameraToWorld, instance);
+    target.hosted =
+        std::make_unique<HostedScene>(meshScene(std::move(highObjects), highBounds, false),
+                                      target.camera.cameraToWorld, instance);
     target.projection = std::make_unique<HighProjection>(*target.low, target.cage.get(),
                                                          target.hosted->tracer(), target.distances);
     return target;
@@ -265,7 +260,8 @@ void listBakeTiles(const BakeRequest& request) {
     const std::unique_ptr<PluginHost> host = hostPlugin(request.shader);
     imageChannels(host->declaration(), request.images);
     const std::vector<SceneObject> objects = loadMeshFile(request.mesh);
-    for (const BakeImage& image : bakeImages(request, uvLayoutOf(objects, request.mesh)))
+    for (const BakeImage& image :
+         bakeImages(request, uvLayoutOf(objects, request.mesh, request.renderThreads())))
         std::printf("%d\n", image.tile);
 }
 
@@ -293,7 +289,7 @@ void runBakeJob(const BakeRequest& request) {
     if (mapChannels > 0) checkFrameFitsInMemory(settings.width, settings.height, mapChannels, 0);
 
     std::vector<SceneObject> objects = loadMeshFile(request.mesh);
-    UvLayout layout = uvLayoutOf(objects, request.mesh);
+    UvLayout layout = uvLayoutOf(objects, request.mesh, request.renderThreads());
     const std::vector<BakeImage> images = bakeImages(request, layout);
     const BakeTarget target = request.high
                                   ? highTarget(request, std::move(objects), host->instance())
@@ -320,8 +316,9 @@ void runBakeJob(const BakeRequest& request) {
             std::vector<MapImage> maps;
             for (const MapPlan& plan : channels.maps)
                 maps.emplace_back(plan, settings.width, settings.height);
+            const UvLocator texels(layout, image.rect, settings.threads);
             const BakeCounts counts = bakeTexels(
-                setup, surface, {image.tile, image.rect}, settings, [&](const BakedTile& tile) {
+                setup, surface, {image.tile, texels}, settings, [&](const BakedTile& tile) {
                     exr.writeTile(tile.tile.column, tile.tile.row, tile.values);
                     preview.add(tile, channels.all.size());
                     const ImageTile& t = tile.tile;

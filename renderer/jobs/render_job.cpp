@@ -28,7 +28,7 @@ ViewedScene viewedScene(const RenderRequest& request) {
     CameraView view;
     try {
         const BoundingSphere bounds = boundingSphere(objects);
-        scene = meshScene(std::move(objects), request.ground);
+        scene = meshScene(std::move(objects), bounds, request.ground);
         const double fov = request.camera.verticalFovDegrees.value_or(kModelFovDegrees);
         view = framingView(bounds, request.camera.target.value_or(bounds.centre), fov,
                            double(request.width) / double(request.height));

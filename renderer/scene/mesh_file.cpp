@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -152,6 +153,34 @@ Color diffuseColor(const aiScene& scene, const aiMesh& mesh) {
     return Color{float(c.r), float(c.g), float(c.b), 1.0f};
 }
 
+// Vertices above which a mesh's normals and texture coordinates are copied on a thread of their
+// own.
+constexpr unsigned kCopiedAside = 1u << 16;
+
+// A mesh's vertex normals, made unit (a broken one becomes zero: the ray tracer falls back to the
+// triangle's own normal for it), and its first texture coordinates.
+void copyNormalsAndUvs(const aiMesh& mesh, TriangleMesh& out) {
+    if (mesh.HasNormals()) {
+        out.normals.reserve(mesh.mNumVertices);
+        for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+            const aiVector3D& n = mesh.mNormals[v];
+            const Vec3 normal{double(n.x), double(n.y), double(n.z)};
+            out.normals.push_back(isFinite(normal) ? normalized(normal) : Vec3{});
+        }
+    }
+    if (mesh.HasTextureCoords(0)) {
+        // assimp's coordinates are single precision: kept as they are, they lose nothing.
+        static_assert(std::is_same_v<ai_real, float>);
+        std::vector<std::array<float, 2>> uvs;
+        uvs.reserve(mesh.mNumVertices);
+        for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+            const aiVector3D& t = mesh.mTextureCoords[0][v];
+            uvs.push_back({float(t.x), float(t.y)});
+        }
+        out.uvs = TextureCoordinates(std::move(uvs));
+    }
+}
+
 class Loader {
    public:
     Loader(const std::string& path, const aiScene& scene) : path_(path), scene_(scene) {}
@@ -201,33 +230,17 @@ class Loader {
         }
 
         TriangleMesh out;
+        // Normals and texture coordinates are never refused: a large mesh's are copied on a second
+        // thread meanwhile (its future waits for it, should a check below throw).
+        auto normalsAndUvs = std::async(
+            mesh.mNumVertices >= kCopiedAside ? std::launch::async : std::launch::deferred,
+            [&] { copyNormalsAndUvs(mesh, out); });
         out.positions.reserve(mesh.mNumVertices);
         for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
             const aiVector3D& p = mesh.mVertices[v];
             const Vec3 point{double(p.x), double(p.y), double(p.z)};
             if (!isFinite(point)) throw meshFail("has a vertex that is not a finite point");
             out.positions.push_back(point);
-        }
-        if (mesh.HasNormals()) {
-            out.normals.reserve(mesh.mNumVertices);
-            for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
-                const aiVector3D& n = mesh.mNormals[v];
-                // A broken normal shades with the triangle's own: the ray tracer falls back to it
-                // for a zero one.
-                const Vec3 normal{double(n.x), double(n.y), double(n.z)};
-                out.normals.push_back(isFinite(normal) ? normalized(normal) : Vec3{});
-            }
-        }
-        if (mesh.HasTextureCoords(0)) {
-            // assimp's coordinates are single precision: kept as they are, they lose nothing.
-            static_assert(std::is_same_v<ai_real, float>);
-            std::vector<std::array<float, 2>> uvs;
-            uvs.reserve(mesh.mNumVertices);
-            for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
-                const aiVector3D& t = mesh.mTextureCoords[0][v];
-                uvs.push_back({float(t.x), float(t.y)});
-            }
-            out.uvs = TextureCoordinates(std::move(uvs));
         }
         out.triangles.reserve(mesh.mNumFaces);
         for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
@@ -242,6 +255,7 @@ class Loader {
             }
             out.triangles.push_back(triangle);
         }
+        normalsAndUvs.get();
         if (out.triangles.empty()) return;
         objects_.push_back({name, objectToWorld, diffuseColor(scene_, mesh), std::move(out)});
     }

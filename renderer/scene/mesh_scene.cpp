@@ -38,14 +38,12 @@ BoundingSphere boundingSphere(const std::vector<SceneObject>& objects) {
     return sphere;
 }
 
-Scene meshScene(std::vector<SceneObject> objects, bool withGround) {
-    const BoundingSphere bounds = boundingSphere(objects);
-    double lowest = std::numeric_limits<double>::infinity();
-    forEachWorldPoint(objects, [&](const Vec3& p) { lowest = std::min(lowest, p.y); });
-
+Scene meshScene(std::vector<SceneObject> objects, const BoundingSphere& bounds, bool withGround) {
     Scene scene;
     scene.objects = std::move(objects);
     if (withGround) {
+        double lowest = std::numeric_limits<double>::infinity();
+        forEachWorldPoint(scene.objects, [&](const Vec3& p) { lowest = std::min(lowest, p.y); });
         const double half = 8.0 * bounds.radius;
         scene.objects.push_back({"ground",
                                  Affine::translation({bounds.centre.x, lowest, bounds.centre.z}),

@@ -13,5 +13,6 @@ BoundingSphere boundingSphere(const std::vector<SceneObject>& objects);
 
 // The objects keep their indices (objectId = index + 1); the ground, when asked for, comes after
 // them: a square, eight times the bounding sphere's radius each way, in the horizontal plane of
-// the model's lowest point, so that it touches the model.
-Scene meshScene(std::vector<SceneObject> objects, bool withGround);
+// the model's lowest point, so that it touches the model. `bounds` is boundingSphere(objects),
+// which every caller has already (a sculpt's millions of points are not gone through again).
+Scene meshScene(std::vector<SceneObject> objects, const BoundingSphere& bounds, bool withGround);

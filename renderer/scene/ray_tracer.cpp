@@ -247,17 +247,15 @@ std::optional<SurfaceHit> RayTracer::trace(const Vec3& origin, const Vec3& unitD
     const Vec3 rayDirection{rayhit.ray.dir_x, rayhit.ray.dir_y, rayhit.ray.dir_z};
     SurfaceHit hit = impl_->spheres[rayhit.hit.geomID]
                          ? impl_->sphereHit(rayhit, rayOrigin, rayDirection)
-                         : impl_->meshes.at(rayhit.hit.geomID, rayhit.hit.primID, rayhit.hit.u,
-                                            rayhit.hit.v, rayOrigin);
+                         : impl_->meshes.hitAt(rayhit.hit.geomID, rayhit.hit.primID, rayhit.hit.u,
+                                               rayhit.hit.v, rayOrigin);
     hit.primitive = {rayhit.hit.geomID, rayhit.hit.primID};
     if (!(hit.distance > 0.0)) return std::nullopt;
     return hit;
 }
 
 SurfaceHit RayTracer::surfacePoint(uint32_t object, uint32_t triangle, double b1, double b2) const {
-    SurfaceHit hit = impl_->meshes.at(object, triangle, b1, b2, Vec3{});
-    hit.distance = 0.0;
-    return hit;
+    return impl_->meshes.pointAt(object, triangle, b1, b2);
 }
 
 std::optional<RayTracer::TriangleSpot> RayTracer::firstTriangle(const Vec3& origin,

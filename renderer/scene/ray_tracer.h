@@ -30,7 +30,8 @@ class RayTracer {
 
     // The point of triangle `triangle` of mesh object `object` at barycentric coordinates b1
     // (towards its second corner) and b2 (towards its third), described as a hit is, at distance
-    // 0: no ray led to it. What a bake samples at a point of texture space.
+    // 0 and without a geometric normal: no ray led to it. What a bake samples at a point of
+    // texture space.
     SurfaceHit surfacePoint(uint32_t object, uint32_t triangle, double b1, double b2) const;
 
     // Where a ray first meets a mesh's triangle within `maxDistance`, a distance of 0 included:

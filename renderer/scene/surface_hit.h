@@ -15,10 +15,12 @@ struct PrimitiveId {
 
 // What a ray hit, in internal space.
 struct SurfaceHit {
-    double distance;       // from the ray's origin to `point`
-    Vec3 point;            // on the surface
-    Vec3 normal;           // unit shading normal, facing the way the surface's own normal does
-    Vec3 geometricNormal;  // unit normal of the primitive, on the same side as `normal`
-    Vec3 dPdu, dPdv;       // first derivatives of the surface's parametrisation
+    double distance;  // from the ray's origin to `point`
+    Vec3 point;       // on the surface
+    Vec3 normal;      // unit shading normal, facing the way the surface's own normal does
+    // Unit normal of the primitive, on the same side as `normal`, at a ray's hit (what turns the
+    // hit towards the ray); zero at a point no ray led to (distance 0).
+    Vec3 geometricNormal;
+    Vec3 dPdu, dPdv;  // first derivatives of the surface's parametrisation
     PrimitiveId primitive;
 };

@@ -32,6 +32,17 @@ class TextureCoordinates {
         return {double(floats_[vertex][0]), double(floats_[vertex][1])};
     }
 
+    // Calls `read(coordinates)` with the vector they are kept in, of std::array<float, 2> or of
+    // Uv: for work on millions of them in the precision they have.
+    template <class Read>
+    void read(Read read) const {
+        if (floats_.empty()) {
+            read(doubles_);
+        } else {
+            read(floats_);
+        }
+    }
+
    private:
     std::vector<std::array<float, 2>> floats_;  // or
     std::vector<Uv> doubles_;

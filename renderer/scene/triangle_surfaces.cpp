@@ -52,26 +52,54 @@ void TriangleSurfaces::add(uint32_t object, TriangleMesh mesh, const Affine& obj
     data.triangles = std::move(mesh.triangles);
 }
 
-SurfaceHit TriangleSurfaces::at(uint32_t object, uint32_t triangle, double u, double v,
-                                const Vec3& origin) const {
+namespace {
+
+Vec3 geometricNormalOf(const InternalMesh& mesh, const std::array<uint32_t, 3>& tri) {
+    return normalized(cross(mesh.positions[tri[1]] - mesh.positions[tri[0]],
+                            mesh.positions[tri[2]] - mesh.positions[tri[0]]));
+}
+
+}  // namespace
+
+SurfaceHit TriangleSurfaces::pointAt(uint32_t object, uint32_t triangle, double u, double v) const {
     const InternalMesh& mesh = meshes_[object];
     const auto& tri = mesh.triangles[triangle];
     const double w = 1.0 - u - v;
-    SurfaceHit hit{};
+    // Set field by field, not zeroed whole first: this runs twice for every sample of a bake. The
+    // geometric normal stays zero.
+    SurfaceHit hit;
+    hit.distance = 0.0;
     hit.point =
         mesh.positions[tri[0]] * w + mesh.positions[tri[1]] * u + mesh.positions[tri[2]] * v;
-    hit.geometricNormal = normalized(cross(mesh.positions[tri[1]] - mesh.positions[tri[0]],
-                                           mesh.positions[tri[2]] - mesh.positions[tri[0]]));
-    hit.normal = hit.geometricNormal;
+    bool smooth = false;
     if (!mesh.normals.empty()) {
-        const Vec3 smooth = normalized(mesh.normals[tri[0]] * w + mesh.normals[tri[1]] * u +
-                                       mesh.normals[tri[2]] * v);
-        if (length(smooth) > 0.0) hit.normal = smooth;
+        const Vec3 n =
+            mesh.normals[tri[0]] * w + mesh.normals[tri[1]] * u + mesh.normals[tri[2]] * v;
+        // Normalised as normalized() does; a length of 0, infinity or not a number leaves no
+        // direction (scaled by its inverse, such a normal has no length either).
+        const double l = length(n);
+        if (l > 0.0 && l < INFINITY) {
+            hit.normal = n * (1.0 / l);
+            smooth = true;
+        }
+    }
+    if (!smooth) hit.normal = geometricNormalOf(mesh, tri);
+    triangleDerivatives(mesh, tri, hit);
+    hit.primitive = {object, triangle};
+    return hit;
+}
+
+SurfaceHit TriangleSurfaces::hitAt(uint32_t object, uint32_t triangle, double u, double v,
+                                   const Vec3& origin) const {
+    SurfaceHit hit = pointAt(object, triangle, u, v);
+    const InternalMesh& mesh = meshes_[object];
+    if (mesh.normals.empty()) {
+        hit.geometricNormal = hit.normal;  // the point's normal is the geometric one
+    } else {
+        hit.geometricNormal = geometricNormalOf(mesh, mesh.triangles[triangle]);
         // The geometric normal goes to the side the mesh's own normals are on.
         if (dot(hit.geometricNormal, hit.normal) < 0.0) hit.geometricNormal = -hit.geometricNormal;
     }
-    triangleDerivatives(mesh, tri, hit);
     hit.distance = length(hit.point - origin);
-    hit.primitive = {object, triangle};
     return hit;
 }

@@ -37,12 +37,27 @@ class TriangleSurfaces {
     std::size_t size() const { return meshes_.size(); }  // objects, meshes or not
 
     // The point of triangle `triangle` of object `object` at barycentric coordinates b1 (towards
-    // its second corner) and b2 (towards its third), with its distance from `origin`. The
-    // shading normal is the interpolated vertex normal (the geometric normal without them), the
-    // geometric normal turned to its side; the derivatives follow the texture coordinates, or the
-    // triangle's edges where they have none.
-    SurfaceHit at(uint32_t object, uint32_t triangle, double b1, double b2,
-                  const Vec3& origin) const;
+    // its second corner) and b2 (towards its third), as a sample there needs it, at distance 0
+    // and without a geometric normal (no ray led there to be turned towards). The shading normal
+    // is the interpolated vertex normal (the geometric normal without them); the derivatives
+    // follow the texture coordinates, or the triangle's edges where they have none.
+    SurfaceHit pointAt(uint32_t object, uint32_t triangle, double b1, double b2) const;
+
+    // The same point as a ray from `origin` hits it: with its distance from `origin` and the
+    // geometric normal, turned to the side of the shading normal.
+    SurfaceHit hitAt(uint32_t object, uint32_t triangle, double b1, double b2,
+                     const Vec3& origin) const;
+
+    // Asks for the triangle's corners to be brought into the cache: a caller that knows which
+    // triangle it will describe next starts the memory's work early.
+    void prefetch(uint32_t object, uint32_t triangle) const {
+        const InternalMesh& mesh = meshes_[object];
+        const auto& tri = mesh.triangles[triangle];
+        for (uint32_t corner : tri) {
+            __builtin_prefetch(&mesh.positions[corner]);
+            if (!mesh.normals.empty()) __builtin_prefetch(&mesh.normals[corner]);
+        }
+    }
 
    private:
     std::vector<InternalMesh> meshes_;  // by object; empty for objects that are not meshes

@@ -63,10 +63,10 @@ std::optional<RayTracer::TriangleSpot> HighProjection::alongNormal(const Surface
 
 std::optional<RayTracer::TriangleSpot> HighProjection::project(uint32_t object, uint32_t triangle,
                                                                double b1, double b2) const {
-    const SurfaceHit low = low_.at(object, triangle, b1, b2, Vec3{});
+    const SurfaceHit low = low_.pointAt(object, triangle, b1, b2);
     if (cage_ == nullptr) return alongNormal(low);
     const Vec3 start =
-        cage_->surfaces.at(0, cage_->firstTriangle[object] + triangle, b1, b2, Vec3{}).point;
+        cage_->surfaces.pointAt(0, cage_->firstTriangle[object] + triangle, b1, b2).point;
     const Vec3 toLow = low.point - start;
     const double length = ::length(toLow);
     if (!(length > 0.0)) return alongNormal(low);
@@ -76,7 +76,7 @@ std::optional<RayTracer::TriangleSpot> HighProjection::project(uint32_t object, 
 SurfaceSample HighProjection::sample(uint32_t object, uint32_t triangle, double b1, double b2,
                                      const RayTracer::TriangleSpot& spot) const {
     SurfaceHit hit = high_.surfacePoint(spot.object, spot.triangle, spot.b1, spot.b2);
-    const SurfaceHit low = low_.at(object, triangle, b1, b2, Vec3{});
+    const SurfaceHit low = low_.pointAt(object, triangle, b1, b2);
     hit.dPdu = low.dPdu;
     hit.dPdv = low.dPdv;
     return onSurface(hit);

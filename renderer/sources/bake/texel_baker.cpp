@@ -103,6 +103,16 @@ struct Bake {
                                   ProbeCone::pixelKey(udimTile, x, y));
     }
 
+    // Starts fetching the corners of the triangles a texel's samples lie on.
+    void prefetch(const SampleSpot* spots) const {
+        if (projection != nullptr) return;  // its samples lie on the other mesh
+        for (std::size_t s = 0; s < samples.size(); ++s) {
+            if (spots[s].triangle == SampleSpot::kNone) continue;
+            const UvTriangle& t = layout.triangles[spots[s].triangle];
+            tracer.meshes().prefetch(t.object, t.triangle);
+        }
+    }
+
     BakeCounts tile(PixelShading& shading, TileWork& work, int x0, int y0, int x1, int y1) const {
         const BakeSettings& s = grid.settings;
         const std::size_t n = channels.size();
@@ -132,6 +142,9 @@ struct Bake {
         const auto valuesOf = [&](int64_t i) -> const float* {
             float* v = work.regionValues.data() + std::size_t(i) * n;
             if (!shaded[i]) {
+                // Texels are shaded mostly in order: the next one's corners are fetched meanwhile.
+                if (std::size_t(i) + 1 < work.covered.size())
+                    prefetch(work.spots.data() + std::size_t(i + 1) * samples.size());
                 const int x = rx0 + int(i % rw), y = ry0 + int(i / rw);
                 counts.samples +=
                     shade(shading, x, y, work.spots.data() + std::size_t(i) * samples.size(), v);
@@ -260,13 +273,12 @@ BakeCounts bakeTexels(const ShadingSetup& setup, const BakedSurface& surface, co
                       const BakeSettings& settings,
                       const std::function<void(const BakedTile&)>& done) {
     const std::vector<FrameChannel>& channels = setup.channels;
-    const UvLocator locator(surface.layout, area.rect);
     Bake bake{*setup.context.tracer,
               surface.layout,
               surface.projection,
               area.tile,
-              locator,
-              TexelGrid{area.rect, settings},
+              area.locator,
+              TexelGrid{area.locator.rect(), settings},
               channels,
               pixelSamplePositions(settings.samples),
               paddingOffsets(std::max(settings.padding, 0)),

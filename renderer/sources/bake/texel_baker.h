@@ -59,10 +59,11 @@ struct BakedSurface {
     const HighProjection* projection = nullptr;
 };
 
-// One image of a bake: a rectangle of texture space, and the UDIM tile it is (0: none).
+// One image of a bake: a rectangle of texture space, as its lookup finds the triangles there (built
+// once for the image, before its texels are baked), and the UDIM tile it is (0: none).
 struct BakeArea {
     int tile;
-    UvRect rect;
+    const UvLocator& locator;
 };
 
 // Bakes `area` of texture space into the setup's channels. A sample is shaded where its position

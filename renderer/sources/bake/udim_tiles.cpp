@@ -97,7 +97,8 @@ std::vector<int> udimTilesWithTriangles(const UvLayout& layout) {
         for (int v = firstV; v <= lastV; ++v) {
             for (int u = firstU; u <= lastU; ++u) {
                 const int tile = kFirstUdimTile + u + 10 * v;
-                if (!tiles.count(tile) && overlaps(corners, udimTileRect(tile))) tiles.insert(tile);
+                if (!tiles.count(tile) && sharesArea(corners, udimTileRect(tile)))
+                    tiles.insert(tile);
             }
         }
     }

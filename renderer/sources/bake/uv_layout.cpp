@@ -1,8 +1,12 @@
 #include "uv_layout.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numeric>
+#include <type_traits>
+
+#include "split_work.h"
 
 namespace {
 
@@ -49,11 +53,43 @@ constexpr double kInside = 1e-9;
 
 constexpr uint32_t kNone = UINT32_MAX;
 
+// Whether a point, (du, dv) from a triangle's first corner, lies so far outside the triangle
+// (edges (e1u, e1v) and (e2u, e2v) from that corner, `det` their cross product as the lookup
+// computes it) that the barycentric coordinates the lookup would compute are sure to put it
+// outside: tested on the edge functions without a division, with a margin well above what
+// rounding can change. Said of triangles that are not slivers only (twice their area at least a
+// hundredth of the square of `size`, the sum of their edges' components), where that margin is
+// known; a sliver is always tested in full.
+bool clearlyOutside(double e1u, double e1v, double e2u, double e2v, double det, double du,
+                    double dv) {
+    // Each is the determinant times a barycentric coordinate: towards the second corner, the third,
+    // the first.
+    const double side = det > 0.0 ? 1.0 : -1.0;
+    const double n1 = side * (e2v * du - e2u * dv);
+    const double n2 = side * (e1u * dv - e1v * du);
+    const double n0 = side * det - n1 - n2;
+    const double lowest = std::min({n0, n1, n2});
+    if (!(lowest < 0.0)) return false;
+    const double size = std::fabs(e1u) + std::fabs(e1v) + std::fabs(e2u) + std::fabs(e2v);
+    if (!(std::fabs(det) >= 0.01 * size * size)) return false;
+    // A thousandth of a coordinate, and a part in a billion of the point's distance in sizes.
+    const double margin = 1e-3 * std::fabs(det) + 2e-9 * (std::fabs(du) + std::fabs(dv)) * size;
+    return lowest < -margin;
+}
+
+// A coordinate's bits, the same for 0 and -0.
+uint32_t bitsOf(float x) {
+    return std::bit_cast<uint32_t>(x == 0.0f ? 0.0f : x);
+}
+uint64_t bitsOf(double x) {
+    return std::bit_cast<uint64_t>(x == 0.0 ? 0.0 : x);
+}
+
 // Joins the triangles of one mesh that share a texture coordinate: those that share a vertex, and
 // those whose vertices have equal coordinates (found by sorting the coordinates, not by a search
 // tree of them: a sculpt has millions). A coordinate that is not a number equals none.
 void joinSharedCoordinates(const TextureCoordinates& uvs,
-                           const std::vector<std::array<uint32_t, 3>>& triangles,
+                           const std::vector<std::array<uint32_t, 3>>& triangles, int threads,
                            Islands& islands) {
     std::vector<uint32_t> firstTriangle(uvs.size(), kNone);
     for (uint32_t t = 0; t < triangles.size(); ++t) {
@@ -65,36 +101,61 @@ void joinSharedCoordinates(const TextureCoordinates& uvs,
             }
         }
     }
-    struct Coordinate {
-        Uv uv;
-        uint32_t triangle;
-    };
-    std::vector<Coordinate> used;
-    for (uint32_t vertex = 0; vertex < uvs.size(); ++vertex) {
-        const Uv uv = uvs[vertex];
-        if (firstTriangle[vertex] != kNone && !std::isnan(uv[0]) && !std::isnan(uv[1]))
-            used.push_back({uv, firstTriangle[vertex]});
-    }
-    firstTriangle = {};
-    std::sort(used.begin(), used.end(), [](const Coordinate& a, const Coordinate& b) {
-        return a.uv[0] < b.uv[0] || (a.uv[0] == b.uv[0] && a.uv[1] < b.uv[1]);
+    // Each used coordinate as the bits of its u and v (0 and -0 alike): equal keys are equal
+    // coordinates, and sorting integer keys is quicker than sorting pairs of numbers.
+    uvs.read([&](const auto& stored) {
+        using Number = std::remove_cv_t<std::remove_reference_t<decltype(stored[0][0])>>;
+        using Key =
+            std::conditional_t<std::is_same_v<Number, float>, uint64_t, std::array<uint64_t, 2>>;
+        struct Coordinate {
+            Key key;
+            uint32_t triangle;
+        };
+        std::vector<Coordinate> used;
+        used.reserve(stored.size());
+        for (uint32_t vertex = 0; vertex < stored.size(); ++vertex) {
+            const Number u = stored[vertex][0], v = stored[vertex][1];
+            if (firstTriangle[vertex] == kNone || std::isnan(u) || std::isnan(v)) continue;
+            if constexpr (std::is_same_v<Number, float>) {
+                used.push_back({uint64_t(bitsOf(u)) << 32 | bitsOf(v), firstTriangle[vertex]});
+            } else {
+                used.push_back({{bitsOf(u), bitsOf(v)}, firstTriangle[vertex]});
+            }
+        }
+        firstTriangle = {};
+        // Sorted in parts on the threads, then merged.
+        const auto before = [](const Coordinate& a, const Coordinate& b) { return a.key < b.key; };
+        std::vector<std::size_t> partEnd(std::size_t(threads), 0);
+        splitWork(used.size(), threads, [&](int part, std::size_t begin, std::size_t end) {
+            std::sort(used.begin() + std::ptrdiff_t(begin), used.begin() + std::ptrdiff_t(end),
+                      before);
+            partEnd[std::size_t(part)] = end;
+        });
+        for (std::size_t part = 1; part < partEnd.size(); ++part) {
+            std::inplace_merge(used.begin(), used.begin() + std::ptrdiff_t(partEnd[part - 1]),
+                               used.begin() + std::ptrdiff_t(partEnd[part]), before);
+        }
+        for (std::size_t i = 1; i < used.size(); ++i) {
+            if (used[i].key == used[i - 1].key)
+                islands.join(used[i].triangle, used[i - 1].triangle);
+        }
     });
-    for (std::size_t i = 1; i < used.size(); ++i) {
-        if (used[i].uv[0] == used[i - 1].uv[0] && used[i].uv[1] == used[i - 1].uv[1])
-            islands.join(used[i].triangle, used[i - 1].triangle);
-    }
 }
 
 }  // namespace
 
-UvLayout makeUvLayout(const std::vector<UvMesh>& meshes) {
+UvLayout makeUvLayout(const std::vector<UvMesh>& meshes, int threads) {
+    threads = std::max(1, threads);
     UvLayout layout;
     layout.readFrom(meshes);
+    std::size_t count = 0;
+    for (const UvMesh& mesh : meshes) count += mesh.triangles->size();
+    layout.triangles.reserve(count);
     for (const UvMesh& mesh : meshes) {
         const TextureCoordinates& uvs = *mesh.uvs;
         const auto& triangles = *mesh.triangles;
         Islands islands(triangles.size());
-        joinSharedCoordinates(uvs, triangles, islands);
+        joinSharedCoordinates(uvs, triangles, threads, islands);
         // An island's root is its first triangle; islands are numbered in the order of their
         // first triangle with an area.
         std::vector<uint32_t> islandOfRoot(triangles.size(), kNone);
@@ -149,18 +210,31 @@ bool overlaps(const UvCorners& t, const UvRect& r) {
     return true;
 }
 
-UvLocator::UvLocator(const UvLayout& layout, const UvRect& rect) : layout_(layout), rect_(rect) {
-    // The layout's triangles in the rectangle, with their bounds. One strictly inside needs no
-    // further test: a triangle with an area shares it with the rectangle.
-    std::vector<uint32_t> inside;
-    for (uint32_t i = 0; i < layout.triangles.size(); ++i) {
-        const UvCorners t = layout.corners(layout.triangles[i]);
-        const double u0 = std::min({t[0][0], t[1][0], t[2][0]});
-        const double u1 = std::max({t[0][0], t[1][0], t[2][0]});
-        const double v0 = std::min({t[0][1], t[1][1], t[2][1]});
-        const double v1 = std::max({t[0][1], t[1][1], t[2][1]});
-        const bool within = u0 > rect.u0 && u1 < rect.u1 && v0 > rect.v0 && v1 < rect.v1;
-        if (within || overlaps(t, rect)) inside.push_back(i);
+bool sharesArea(const UvCorners& t, const UvRect& rect) {
+    const double u0 = std::min({t[0][0], t[1][0], t[2][0]});
+    const double u1 = std::max({t[0][0], t[1][0], t[2][0]});
+    const double v0 = std::min({t[0][1], t[1][1], t[2][1]});
+    const double v1 = std::max({t[0][1], t[1][1], t[2][1]});
+    // Strictly inside, a triangle with an area shares it with the rectangle.
+    const bool within = u0 > rect.u0 && u1 < rect.u1 && v0 > rect.v0 && v1 < rect.v1;
+    return within || overlaps(t, rect);
+}
+
+UvLocator::UvLocator(const UvLayout& layout, const UvRect& rect, int threads)
+    : layout_(layout), rect_(rect) {
+    // The layout's triangles in the rectangle, each thread its own part of the layout.
+    threads = std::max(1, threads);
+    std::vector<std::vector<uint32_t>> insideOfPart(threads);
+    splitWork(layout.triangles.size(), threads, [&](int part, std::size_t begin, std::size_t end) {
+        std::vector<uint32_t>& mine = insideOfPart[part];
+        for (std::size_t i = begin; i < end; ++i) {
+            if (sharesArea(layout.corners(layout.triangles[i]), rect)) mine.push_back(uint32_t(i));
+        }
+    });
+    std::vector<uint32_t> inside = std::move(insideOfPart[0]);
+    for (int part = 1; part < threads; ++part) {
+        inside.insert(inside.end(), insideOfPart[part].begin(), insideOfPart[part].end());
+        insideOfPart[part] = {};
     }
     triangleCount_ = inside.size();
     // About two cells per triangle, at most 2048 x 2048 cells: a lookup tests few triangles.
@@ -178,36 +252,41 @@ UvLocator::UvLocator(const UvLayout& layout, const UvRect& rect) : layout_(layou
         const int last = std::clamp(int(std::floor((hi - origin) / size)), 0, cells_ - 1);
         return std::pair{first, last};
     };
-    // Each triangle's cells (first and last column, first and last row), then two passes:
-    // count per cell, then fill, each cell's triangles in layout order.
+    // Each triangle's cells (first and last column, first and last row).
     std::vector<std::array<uint16_t, 4>> cellsOf(inside.size());
     static_assert(2048 <= UINT16_MAX);
-    for (std::size_t k = 0; k < inside.size(); ++k) {
-        const UvCorners t = layout.corners(layout.triangles[inside[k]]);
-        const auto [cu0, cu1] = cellRange(t, 0);
-        const auto [cv0, cv1] = cellRange(t, 1);
-        cellsOf[k] = {uint16_t(cu0), uint16_t(cu1), uint16_t(cv0), uint16_t(cv1)};
-    }
+    splitWork(inside.size(), threads, [&](int, std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            const UvCorners t = layout.corners(layout.triangles[inside[k]]);
+            const auto [cu0, cu1] = cellRange(t, 0);
+            const auto [cv0, cv1] = cellRange(t, 1);
+            cellsOf[k] = {uint16_t(cu0), uint16_t(cu1), uint16_t(cv0), uint16_t(cv1)};
+        }
+    });
+    // Two passes, each thread over its own rows of cells: count per cell, then fill, each cell's
+    // triangles in layout order.
     cellStart_.assign(std::size_t(cells_) * cells_ + 1, 0);
-    for (int pass = 0; pass < 2; ++pass) {
+    const auto eachCellOfRows = [&](std::size_t rowBegin, std::size_t rowEnd, auto visit) {
         for (std::size_t k = 0; k < inside.size(); ++k) {
             const auto [cu0, cu1, cv0, cv1] = cellsOf[k];
-            for (int cv = cv0; cv <= cv1; ++cv) {
-                for (int cu = cu0; cu <= cu1; ++cu) {
-                    const std::size_t cell = std::size_t(cv) * cells_ + cu;
-                    if (pass == 0) {
-                        ++cellStart_[cell + 1];
-                    } else {
-                        cellTriangles_[cellStart_[cell]++] = inside[k];
-                    }
-                }
+            const int first = std::max(int(cv0), int(rowBegin));
+            const int last = std::min(int(cv1), int(rowEnd) - 1);
+            for (int cv = first; cv <= last; ++cv) {
+                for (int cu = cu0; cu <= cu1; ++cu) visit(std::size_t(cv) * cells_ + cu, k);
             }
         }
-        if (pass == 0) {
-            std::partial_sum(cellStart_.begin(), cellStart_.end(), cellStart_.begin());
-            cellTriangles_.resize(cellStart_.back());
-        }
-    }
+    };
+    splitWork(std::size_t(cells_), threads, [&](int, std::size_t rowBegin, std::size_t rowEnd) {
+        eachCellOfRows(rowBegin, rowEnd,
+                       [&](std::size_t cell, std::size_t) { ++cellStart_[cell + 1]; });
+    });
+    std::partial_sum(cellStart_.begin(), cellStart_.end(), cellStart_.begin());
+    cellTriangles_.resize(cellStart_.back());
+    splitWork(std::size_t(cells_), threads, [&](int, std::size_t rowBegin, std::size_t rowEnd) {
+        eachCellOfRows(rowBegin, rowEnd, [&](std::size_t cell, std::size_t k) {
+            cellTriangles_[cellStart_[cell]++] = inside[k];
+        });
+    });
     // The fill moved each cell's start to the next one's: move them back.
     for (std::size_t cell = cellStart_.size() - 1; cell > 0; --cell)
         cellStart_[cell] = cellStart_[cell - 1];
@@ -230,8 +309,9 @@ std::optional<UvHit> UvLocator::find(double u, double v) const {
         const auto& [a, b, c] = layout_.corners(t);
         const double e1u = b[0] - a[0], e1v = b[1] - a[1], e2u = c[0] - a[0], e2v = c[1] - a[1];
         const double det = e1u * e2v - e1v * e2u;
-        const double m00 = e2v / det, m01 = -e2u / det, m10 = -e1v / det, m11 = e1u / det;
         const double du = u - a[0], dv = v - a[1];
+        if (clearlyOutside(e1u, e1v, e2u, e2v, det, du, dv)) continue;
+        const double m00 = e2v / det, m01 = -e2u / det, m10 = -e1v / det, m11 = e1u / det;
         const double b1 = m00 * du + m01 * dv, b2 = m10 * du + m11 * dv;
         const std::array<double, 3> bary = {1.0 - b1 - b2, b1, b2};
         if (!hit) {

@@ -48,7 +48,7 @@ class UvLayout {
 
    private:
     std::vector<UvMesh> meshes_;  // by object; null where an object is not in the layout
-    friend UvLayout makeUvLayout(const std::vector<UvMesh>& meshes);
+    friend UvLayout makeUvLayout(const std::vector<UvMesh>& meshes, int threads);
 };
 
 // The meshes with texture coordinates among a file's objects, or among the meshes a ray tracer (or
@@ -58,7 +58,8 @@ std::vector<UvMesh> uvMeshes(const TriangleSurfaces& surfaces);
 
 // Triangles that share a texture coordinate (the same u and v, in the same mesh) are in one island.
 // The layout reads the meshes where they are: they must stay there (or be pointed to again).
-UvLayout makeUvLayout(const std::vector<UvMesh>& meshes);
+// Sorts on `threads` threads.
+UvLayout makeUvLayout(const std::vector<UvMesh>& meshes, int threads = 1);
 
 // An axis-aligned rectangle of texture space.
 struct UvRect {
@@ -67,6 +68,10 @@ struct UvRect {
 
 // Whether the triangle and the rectangle share an area (touching along an edge is not enough).
 bool overlaps(const UvCorners& triangle, const UvRect& rect);
+
+// The same for a triangle of a layout (it has an area), at once when its bounds lie strictly
+// inside the rectangle: what a bake takes to be in a rectangle.
+bool sharesArea(const UvCorners& triangle, const UvRect& rect);
 
 // Where a point of texture space lies.
 struct UvHit {
@@ -79,8 +84,10 @@ struct UvHit {
 // triangles that overlap each cell, in layout order, so a lookup tests a few triangles only.
 class UvLocator {
    public:
-    UvLocator(const UvLayout& layout, const UvRect& rect);
+    // Builds the grid on `threads` threads.
+    UvLocator(const UvLayout& layout, const UvRect& rect, int threads = 1);
     std::optional<UvHit> find(double u, double v) const;
+    const UvRect& rect() const { return rect_; }
     // Whether any triangle of the layout overlaps the rectangle.
     bool empty() const { return triangleCount_ == 0; }
 
