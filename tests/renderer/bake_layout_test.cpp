@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 #include "texel_padding.h"
@@ -50,18 +52,24 @@ TEST(UvLayout, SeparateMeshesAreSeparateIslandsEvenWithTheSameCoordinates) {
 
 TEST(UvLayout, VerticesWithEqualCoordinatesJoinIslandsAndCoordinatesThatAreNoNumberJoinNone) {
     const double nan = std::nan("");
-    const TextureCoordinates uvs =
-        std::vector<Uv>{{0.0, 0.0}, {1.0, 0.0}, {0.0, 1.0}, {-0.0, 0.0}, {-1.0, 0.0}, {0.0, -1.0},
-                        {5.0, 5.0}, {6.0, 5.0}, {nan, 6.0}, {nan, 6.0},  {5.0, 7.0},  {9.0, 5.0}};
-    // Vertices of their own that meet at a coordinate written twice (0 and -0 are equal).
-    const Triangles meeting = {{0, 1, 2}, {3, 4, 5}};
-    EXPECT_EQ(makeUvLayout({UvMesh{0, &uvs, &meeting}}).islandCount, 1u);
-    // Two triangles with an area, bridged only by two with no area whose vertices 8 and 9 are both
-    // "not a number" at the same place: they stay apart.
-    const Triangles bridged = {{0, 1, 2}, {2, 8, 1}, {9, 10, 11}, {10, 6, 7}};
-    const UvLayout layout = makeUvLayout({UvMesh{0, &uvs, &bridged}});
-    EXPECT_EQ(layout.zeroAreaTriangles, 2u);
-    EXPECT_EQ(layout.islandCount, 2u);
+    // Kept in single precision, and (moved by 0.1, which no float is) in double precision.
+    for (const double by : {0.0, 0.1}) {
+        SCOPED_TRACE(by);
+        const TextureCoordinates uvs = std::vector<Uv>{
+            {0.0, 0.0}, {1.0 + by, 0.0}, {0.0, 1.0}, {-0.0, 0.0}, {-1.0, 0.0}, {0.0, -1.0},
+            {5.0, 5.0}, {6.0, 5.0},      {nan, 6.0}, {nan, 6.0},  {5.0, 7.0},  {9.0, 5.0}};
+        // Vertices of their own that meet at a coordinate written twice (0 and -0 are equal).
+        const Triangles meeting = {{0, 1, 2}, {3, 4, 5}};
+        EXPECT_EQ(makeUvLayout({UvMesh{0, &uvs, &meeting}}).islandCount, 1u);
+        // Two triangles with an area, bridged only by two with no area whose vertices 8 and 9 are
+        // both "not a number" at the same place: they stay apart.
+        const Triangles bridged = {{0, 1, 2}, {2, 8, 1}, {9, 10, 11}, {10, 6, 7}};
+        for (const int threads : {1, 3}) {
+            const UvLayout layout = makeUvLayout({UvMesh{0, &uvs, &bridged}}, threads);
+            EXPECT_EQ(layout.zeroAreaTriangles, 2u);
+            EXPECT_EQ(layout.islandCount, 2u);
+        }
+    }
 }
 
 TEST(TextureCoordinates, KeepEveryValueExactlyInWhicheverPrecision) {
@@ -110,6 +118,103 @@ TEST(UvLocator, OverlappingTrianglesGoToTheFirstInFileOrder) {
     ASSERT_TRUE(second);
     EXPECT_EQ(second->triangle->triangle, 1u);
     EXPECT_FALSE(second->overlapped);
+}
+
+// Where a point lies, found by testing every triangle of the layout in full, in order: what the
+// lookup's grid, and its skipping of triangles a point is clearly outside of, must not change.
+std::optional<UvHit> everyTriangleTested(const UvLayout& layout, double u, double v) {
+    std::optional<UvHit> hit;
+    for (const UvTriangle& t : layout.triangles) {
+        const auto& [a, b, c] = layout.corners(t);
+        const double e1u = b[0] - a[0], e1v = b[1] - a[1], e2u = c[0] - a[0], e2v = c[1] - a[1];
+        const double det = e1u * e2v - e1v * e2u;
+        const double m00 = e2v / det, m01 = -e2u / det, m10 = -e1v / det, m11 = e1u / det;
+        const double du = u - a[0], dv = v - a[1];
+        const double b1 = m00 * du + m01 * dv, b2 = m10 * du + m11 * dv, b0 = 1.0 - b1 - b2;
+        if (!hit) {
+            if (b0 >= -1e-12 && b1 >= -1e-12 && b2 >= -1e-12) hit = UvHit{&t, b1, b2, false};
+        } else if (b0 > 1e-9 && b1 > 1e-9 && b2 > 1e-9) {
+            hit->overlapped = true;
+            break;
+        }
+    }
+    return hit;
+}
+
+TEST(UvLocator, AnswersAsTestingEveryTriangleInFullWouldOnAnyNumberOfThreads) {
+    // Triangles strewn over the unit square: a grid of shared edges, overlapping ones of every
+    // size and slivers; points inside them, on their corners and edges, a hair off their edges,
+    // between them and beyond the square.
+    uint64_t state = 12345;
+    const auto random = [&state] {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return double(state >> 11) * 0x1.0p-53;
+    };
+    std::vector<Uv> uvs;
+    Triangles triangles;
+    for (int j = 0; j <= 20; ++j) {
+        for (int i = 0; i <= 20; ++i) uvs.push_back({i / 20.0, j / 20.0});
+    }
+    for (uint32_t j = 0; j < 20; ++j) {
+        for (uint32_t i = 0; i < 20; ++i) {
+            const uint32_t a = j * 21 + i;
+            triangles.push_back({a, a + 1, a + 22});
+            triangles.push_back({a, a + 22, a + 21});
+        }
+    }
+    for (int k = 0; k < 600; ++k) {
+        const Uv a{random(), random()};
+        const double size = k % 3 == 0 ? 0.3 : 0.02;
+        const Uv b{a[0] + size * random(), a[1] + size * random()};
+        // Every fifth a sliver: its third corner a millionth of its length off its first edge.
+        const double off = k % 5 == 0 ? 1e-6 * random() : random();
+        const Uv c{a[0] + (b[0] - a[0]) * 0.5 - (b[1] - a[1]) * off,
+                   a[1] + (b[1] - a[1]) * 0.5 + (b[0] - a[0]) * off};
+        const auto first = uint32_t(uvs.size());
+        uvs.insert(uvs.end(), {a, b, c});
+        triangles.push_back({first, first + 1, first + 2});
+    }
+    const TextureCoordinates coordinates = uvs;
+    const UvLayout layout = makeUvLayout({UvMesh{0, &coordinates, &triangles}});
+    std::vector<Uv> points;
+    for (int k = 0; k < 20000; ++k) points.push_back({random() * 1.2 - 0.1, random() * 1.2 - 0.1});
+    for (const UvTriangle& t : layout.triangles) {
+        const UvCorners c = layout.corners(t);
+        for (int i = 0; i < 3; ++i) {
+            const Uv& p = c[i];
+            const Uv& q = c[(i + 1) % 3];
+            points.push_back(p);
+            for (const double along : {0.5, 0.25}) {
+                const Uv on{p[0] + (q[0] - p[0]) * along, p[1] + (q[1] - p[1]) * along};
+                points.push_back(on);
+                for (const double hair : {1e-13, -1e-13, 1e-10, -1e-10}) {
+                    points.push_back({on[0] - (q[1] - p[1]) * hair, on[1] + (q[0] - p[0]) * hair});
+                }
+            }
+        }
+    }
+    const UvRect unit{0.0, 0.0, 1.0, 1.0};
+    for (const int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        const UvLocator locator(layout, unit, threads);
+        std::size_t found = 0, overlapped = 0, differing = 0;
+        for (const Uv& p : points) {
+            const std::optional<UvHit> expected = everyTriangleTested(layout, p[0], p[1]);
+            const std::optional<UvHit> got = locator.find(p[0], p[1]);
+            const bool same =
+                expected.has_value() == got.has_value() &&
+                (!got || (got->triangle == expected->triangle && got->b1 == expected->b1 &&
+                          got->b2 == expected->b2 && got->overlapped == expected->overlapped));
+            if (!same && ++differing <= 5) ADD_FAILURE() << "at " << p[0] << ", " << p[1];
+            found += got ? 1 : 0;
+            overlapped += got && got->overlapped ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0u);
+        // The points are of every kind: on a triangle, on overlapping ones, on none.
+        EXPECT_GT(found, points.size() / 2);
+        EXPECT_GT(overlapped, points.size() / 10);
+        EXPECT_LT(found, points.size());
+    }
 }
 
 TEST(UvLayout, TouchingAnEdgeIsNoOverlap) {
