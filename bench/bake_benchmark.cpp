@@ -1,6 +1,8 @@
 // Benchmark 8: the bake's throughput on a real UV-mapped model, in probe rays per second, beside a
 // bare loop that casts the same rays from the same surface points through the ray tracer alone,
-// without the plug-in, texture-space lookups, sums or padding.
+// without the plug-in, texture-space lookups, sums or padding. Each times its loop over the samples
+// only: the bake's lookup grid is built once before, as the renderer builds it once per image
+// before its texels (its set-up, which the set-up benchmark times).
 //   vantrel-bake-bench [--repetitions N] [--model PATH] [--resolution N] [--samples N]
 // Prints one JSON object with every timing, in seconds.
 #include <algorithm>

@@ -97,9 +97,9 @@ echo "set-up, memory and throughput on a generated mesh of four million triangle
 torus=$results/torus.ply
 python3 bench/textured_torus.py "$torus" >/dev/null
 tiny=(--quiet --mesh "$torus" --samples 1 --exr "$results/torus.exr" --png "$results/torus.png")
-# Three rounds, each: the floor (assimp's import without post-processing, an Embree build), a
+# Five rounds, each: the floor (assimp's import without post-processing, an Embree build), a
 # camera render of 8 x 8 pixels and a bake of 16 x 16 texels, each a whole run: all set-up.
-for round in 1 2 3; do
+for round in 1 2 3 4 5; do
   $build/bench/vantrel-setup-floor "$torus" >"$results/torus-floor-$round.json"
   /usr/bin/time -f '{"kib": %M, "seconds": %e}' -o "$results/torus-camera-$round.json" \
     $build/renderer/vantrel-render "${tiny[@]}" --width 8 --height 8
@@ -107,7 +107,7 @@ for round in 1 2 3; do
     $build/renderer/vantrel-render bake "${tiny[@]}" --resolution 16
 done
 # The bake beside the bare loop on this mesh, 1024 x 1024 texels (about a sample a triangle).
-$build/bench/vantrel-bake-bench --repetitions 3 --model "$torus" --resolution 1024 \
+$build/bench/vantrel-bake-bench --repetitions 5 --model "$torus" --resolution 1024 \
   >"$results/torus-bake-throughput.json"
 # And the renderer's own bake with the whole hemisphere of directions.
 $build/renderer/vantrel-render bake --resolution 1024 --samples 4 --spread 180 \
