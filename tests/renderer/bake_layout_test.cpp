@@ -163,7 +163,8 @@ TEST(UvLocator, AnswersAsTestingEveryTriangleInFullWouldOnAnyNumberOfThreads) {
         }
     }
     for (int k = 0; k < 600; ++k) {
-        const Uv a{random(), random()};
+        // Every seventh beyond the square, where no point is: the grid leaves it out.
+        const Uv a{random() + (k % 7 == 0 ? 1.5 : 0.0), random()};
         const double size = k % 3 == 0 ? 0.3 : 0.02;
         const Uv b{a[0] + size * random(), a[1] + size * random()};
         // Every fifth a sliver: its third corner a millionth of its length off its first edge.
@@ -180,6 +181,7 @@ TEST(UvLocator, AnswersAsTestingEveryTriangleInFullWouldOnAnyNumberOfThreads) {
     for (int k = 0; k < 20000; ++k) points.push_back({random() * 1.2 - 0.1, random() * 1.2 - 0.1});
     for (const UvTriangle& t : layout.triangles) {
         const UvCorners c = layout.corners(t);
+        if (c[0][0] >= 1.5) continue;  // left out
         for (int i = 0; i < 3; ++i) {
             const Uv& p = c[i];
             const Uv& q = c[(i + 1) % 3];

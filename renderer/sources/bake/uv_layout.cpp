@@ -222,20 +222,20 @@ bool sharesArea(const UvCorners& t, const UvRect& rect) {
 
 UvLocator::UvLocator(const UvLayout& layout, const UvRect& rect, int threads)
     : layout_(layout), rect_(rect) {
-    // The layout's triangles in the rectangle, each thread its own part of the layout.
+    // The layout's triangles in the rectangle, each thread its own part of the layout (marked
+    // first, then listed: nothing is allocated on the threads).
     threads = std::max(1, threads);
-    std::vector<std::vector<uint32_t>> insideOfPart(threads);
-    splitWork(layout.triangles.size(), threads, [&](int part, std::size_t begin, std::size_t end) {
-        std::vector<uint32_t>& mine = insideOfPart[part];
-        for (std::size_t i = begin; i < end; ++i) {
-            if (sharesArea(layout.corners(layout.triangles[i]), rect)) mine.push_back(uint32_t(i));
-        }
+    std::vector<uint8_t> marked(layout.triangles.size());
+    splitWork(marked.size(), threads, [&](int, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            marked[i] = sharesArea(layout.corners(layout.triangles[i]), rect) ? 1 : 0;
     });
-    std::vector<uint32_t> inside = std::move(insideOfPart[0]);
-    for (int part = 1; part < threads; ++part) {
-        inside.insert(inside.end(), insideOfPart[part].begin(), insideOfPart[part].end());
-        insideOfPart[part] = {};
+    std::vector<uint32_t> inside;
+    inside.reserve(std::size_t(std::count(marked.begin(), marked.end(), uint8_t(1))));
+    for (uint32_t i = 0; i < marked.size(); ++i) {
+        if (marked[i]) inside.push_back(i);
     }
+    marked = {};
     triangleCount_ = inside.size();
     // About two cells per triangle, at most 2048 x 2048 cells: a lookup tests few triangles.
     cells_ = std::clamp(int(std::sqrt(2.0 * double(inside.size()))), 1, 2048);
