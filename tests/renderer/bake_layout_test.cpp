@@ -52,7 +52,7 @@ TEST(UvLayout, SeparateMeshesAreSeparateIslandsEvenWithTheSameCoordinates) {
 
 TEST(UvLayout, VerticesWithEqualCoordinatesJoinIslandsAndCoordinatesThatAreNoNumberJoinNone) {
     const double nan = std::nan("");
-    // Kept in single precision, and (moved by 0.1, which no float is) in double precision.
+    // Kept in single precision, and in double precision (with one coordinate 1.1, no float).
     for (const double by : {0.0, 0.1}) {
         SCOPED_TRACE(by);
         const TextureCoordinates uvs = std::vector<Uv>{
