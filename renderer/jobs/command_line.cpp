@@ -188,21 +188,22 @@ void declareOptions(CLI::App& app, Requests& s, RawOptions& raw, bool bake) {
                                     "along --mesh's normal, and the plug-in shades it there")
                          ->type_name("FILE");
         const std::string fraction = messageNumber(100.0 * BakeRequest::kProjectionFraction);
+        const CLI::Validator finiteDistance =
+            numberThat([](double v) { return v >= 0.0 && std::isfinite(v); },
+                       "a finite distance of 0 or more");
         app.add_option("--front", s.bake.front,
                        "with --high, look for it this far outward from --mesh (default " +
                            fraction + "% of\nthe diameter of --mesh's bounding sphere)")
             ->type_name("D")
             ->needs(high)
-            ->check(numberThat([](double v) { return v >= 0.0 && std::isfinite(v); },
-                               "a finite distance of 0 or more"));
+            ->check(finiteDistance);
         app.add_option("--rear", s.bake.rear,
                        "with --high, look for it this far inward (default " + fraction +
                            "% as\n"
                            "for --front); with --cage, this far beyond --mesh")
             ->type_name("D")
             ->needs(high)
-            ->check(numberThat([](double v) { return v >= 0.0 && std::isfinite(v); },
-                               "a finite distance of 0 or more"));
+            ->check(finiteDistance);
         app.add_option("--cage", s.bake.cage,
                        "with --high, project along the ray from this mesh (--mesh pushed\n"
                        "outward, its triangles in the same order) through --mesh instead")

@@ -34,8 +34,6 @@ fs::path ownExecutable() {
     return {};
 }
 
-}  // namespace
-
 // A module built with the renderer (at `built`) or installed with it (at `fromExecutable`,
 // relative to the executable's folder).
 std::string moduleOf(const fs::path& executable, const char* built, const char* fromExecutable) {
@@ -45,6 +43,8 @@ std::string moduleOf(const fs::path& executable, const char* built, const char* 
     if (fs::equivalent(directory, kBuildDirectory, error)) return built;
     return (directory / fromExecutable).lexically_normal().string();
 }
+
+}  // namespace
 
 std::string defaultPluginPathFor(const fs::path& executable) {
     return moduleOf(executable, kBuiltPlugin, kInstalledPluginFromExecutable);

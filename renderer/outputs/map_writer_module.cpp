@@ -3,6 +3,7 @@
 // libraries with it, which every run would otherwise load at start (about 130 MB and 0.2 s).
 #include <OpenImageIO/imageio.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
