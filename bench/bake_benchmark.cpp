@@ -18,14 +18,14 @@
 
 #include "bench_plugin.h"
 #include "bench_timing.h"
-#include "camera_placement.h"
-#include "hosted_scene.h"
-#include "job_setup.h"
-#include "mesh_file.h"
-#include "mesh_scene.h"
-#include "pixel_samples.h"
-#include "texel_baker.h"
-#include "uv_layout.h"
+#include "hosting/hosted_scene.h"
+#include "jobs/job_setup.h"
+#include "scene/camera_placement.h"
+#include "scene/mesh_file.h"
+#include "scene/mesh_scene.h"
+#include "sources/bake/texel_baker.h"
+#include "sources/bake/uv_layout.h"
+#include "sources/pixel_samples.h"
 
 namespace {
 

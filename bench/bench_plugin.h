@@ -1,7 +1,7 @@
 // The plug-in the renderer's benchmarks host: the one built beside them, with its declaration.
 #pragma once
 
-#include "job_requests.h"
+#include "jobs/job_requests.h"
 
 inline ShaderRequest benchmarkedPlugin() {
     ShaderRequest request;

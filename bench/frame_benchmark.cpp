@@ -22,17 +22,17 @@
 
 #include "bench_plugin.h"
 #include "bench_timing.h"
-#include "camera_film.h"
-#include "camera_placement.h"
-#include "camera_render.h"
-#include "default_scene.h"
-#include "exr_output.h"
-#include "hosted_scene.h"
-#include "image_output.h"
-#include "job_setup.h"
-#include "mesh_file.h"
-#include "mesh_scene.h"
-#include "png_preview.h"
+#include "hosting/hosted_scene.h"
+#include "images/exr_output.h"
+#include "images/image_output.h"
+#include "images/png_preview.h"
+#include "jobs/job_setup.h"
+#include "scene/camera_placement.h"
+#include "scene/default_scene.h"
+#include "scene/mesh_file.h"
+#include "scene/mesh_scene.h"
+#include "sources/camera/camera_film.h"
+#include "sources/camera/camera_render.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "bench_plugin.h"
 #include "bench_timing.h"
 #include "builtin_probe.h"
-#include "camera_render.h"
-#include "default_scene.h"
-#include "hosted_scene.h"
-#include "job_setup.h"
+#include "hosting/hosted_scene.h"
+#include "jobs/job_setup.h"
+#include "scene/default_scene.h"
+#include "sources/camera/camera_render.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "builtin_shaders.h"
+#include "hosting/builtin_shaders.h"
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-#include "parameter_values.h"
+#include "hosting/parameter_values.h"
 
 double BuiltinShader::valueAt(const Vec3& p) const {
     if (kind == Kind::Gradient) {

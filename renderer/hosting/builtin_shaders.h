@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "affine.h"
+#include "scene/affine.h"
 
 struct BuiltinShader {
     enum class Kind { Gradient, Checker } kind = Kind::Gradient;

@@ -4,9 +4,9 @@
 // hidden.
 #include <cstring>
 
-#include "affine.h"
-#include "parameter_values.h"
-#include "render_states.h"
+#include "hosting/parameter_values.h"
+#include "hosting/render_states.h"
+#include "scene/affine.h"
 #include "vantrel_export.h"
 #include "vantrel_host.h"
 

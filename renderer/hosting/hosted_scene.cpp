@@ -1,4 +1,4 @@
-#include "hosted_scene.h"
+#include "hosting/hosted_scene.h"
 
 #include <utility>
 

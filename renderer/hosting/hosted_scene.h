@@ -4,11 +4,11 @@
 // camera of a render, or for a bake the camera that would frame the model.
 #pragma once
 
-#include "ray_tracer.h"
-#include "render_spaces.h"
-#include "render_states.h"
-#include "scene.h"
-#include "shader_instance.h"
+#include "hosting/render_states.h"
+#include "hosting/shader_instance.h"
+#include "scene/ray_tracer.h"
+#include "scene/render_spaces.h"
+#include "scene/scene.h"
 
 class HostedScene {
    public:

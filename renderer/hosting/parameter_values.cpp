@@ -1,4 +1,4 @@
-#include "parameter_values.h"
+#include "hosting/parameter_values.h"
 
 #include <charconv>
 #include <cmath>

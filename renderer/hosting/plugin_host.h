@@ -9,9 +9,9 @@
 #include <string>
 
 #include "declaration.h"
-#include "render_states.h"
-#include "shader_instance.h"
-#include "shader_plugin.h"
+#include "hosting/render_states.h"
+#include "hosting/shader_instance.h"
+#include "hosting/shader_plugin.h"
 
 class PluginHost {
    public:

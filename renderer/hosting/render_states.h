@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "ray_tracer.h"
-#include "render_spaces.h"
-#include "scene.h"
-#include "shader_instance.h"
-#include "surface_sample.h"
+#include "hosting/shader_instance.h"
+#include "hosting/surface_sample.h"
+#include "scene/ray_tracer.h"
+#include "scene/render_spaces.h"
+#include "scene/scene.h"
 #include "vantrel_host.h"
 
 // Everything the host functions need that is the same for every sample of a frame.

@@ -1,10 +1,10 @@
-#include "shader_instance.h"
+#include "hosting/shader_instance.h"
 
 #include <cstring>
 
-#include "input_error.h"
-#include "names.h"
-#include "parameter_values.h"
+#include "base/file_error.h"
+#include "base/names.h"
+#include "hosting/parameter_values.h"
 
 ShaderInstance::ShaderInstance(const Declaration& declaration)
     : declaration_(declaration),

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "builtin_shaders.h"
 #include "declaration.h"
+#include "hosting/builtin_shaders.h"
 #include "vantrel_host.h"
 
 class ShaderInstance {

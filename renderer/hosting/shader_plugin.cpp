@@ -1,4 +1,4 @@
-#include "shader_plugin.h"
+#include "hosting/shader_plugin.h"
 
 #include <dlfcn.h>
 

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <string>
 
+#include "base/file_error.h"
 #include "declaration.h"
-#include "input_error.h"
-#include "sample_shader.h"
+#include "hosting/sample_shader.h"
 #include "vantrel_host.h"
 
 class ShaderPlugin {

@@ -5,7 +5,7 @@
 // the plug-in probes.
 #pragma once
 
-#include "ray_tracer.h"
+#include "scene/ray_tracer.h"
 
 struct SurfaceSample {
     SurfaceHit surface;   // distance: the ray length the render state reports (0: no ray led here)

@@ -1,25 +1,25 @@
-#include "bake_job.h"
+#include "jobs/bake_job.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "frame.h"
-#include "high_projection.h"
-#include "hosted_scene.h"
-#include "image_output.h"
-#include "image_size.h"
-#include "job_setup.h"
-#include "mesh_file.h"
-#include "mesh_scene.h"
-#include "names.h"
-#include "parameter_values.h"
-#include "texel_baker.h"
-#include "tiled_exr_output.h"
-#include "triangle_surfaces.h"
-#include "udim_tiles.h"
-#include "uv_layout.h"
+#include "base/names.h"
+#include "frames/frame.h"
+#include "hosting/hosted_scene.h"
+#include "hosting/parameter_values.h"
+#include "images/image_output.h"
+#include "images/tiled_exr_output.h"
+#include "jobs/job_setup.h"
+#include "scene/mesh_file.h"
+#include "scene/mesh_scene.h"
+#include "scene/triangle_surfaces.h"
+#include "session/memory_check.h"
+#include "sources/bake/high_projection.h"
+#include "sources/bake/texel_baker.h"
+#include "sources/bake/udim_tiles.h"
+#include "sources/bake/uv_layout.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // tiled EXR images (one per UDIM tile with --udim) and PNG pictures.
 #pragma once
 
-#include "job_requests.h"
+#include "jobs/job_requests.h"
 
 // Throws FileError, ParameterError or another std::runtime_error with a message for the user when
 // anything the request names cannot be used; nothing is written then.

@@ -1,10 +1,10 @@
-#include "job_requests.h"
+#include "jobs/job_requests.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <thread>
 
-#include "plugin_location.h"
+#include "session/plugin_location.h"
 
 std::string ShaderRequest::pluginPath() const {
     return plugin.empty() ? defaultPluginPath() : plugin;

@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "camera_placement.h"
-#include "map_output.h"
-#include "png_preview.h"
-#include "probe_cone.h"
-#include "texel_baker.h"
-#include "vantrel_shader.h"
+#include "hosting/vantrel_shader.h"
+#include "images/png_preview.h"
+#include "maps/map_output.h"
+#include "scene/camera_placement.h"
+#include "sources/bake/texel_baker.h"
+#include "sources/probe_cone.h"
 
 using NamedValues = std::vector<std::pair<std::string, std::string>>;
 

@@ -1,8 +1,8 @@
-#include "job_setup.h"
+#include "jobs/job_setup.h"
 
-#include "names.h"
-#include "parameter_values.h"
-#include "plugin_location.h"
+#include "base/names.h"
+#include "hosting/parameter_values.h"
+#include "session/plugin_location.h"
 
 std::unique_ptr<PluginHost> hostPlugin(const ShaderRequest& request) {
     auto host = std::make_unique<PluginHost>(request.pluginPath(), request.declarationPath());

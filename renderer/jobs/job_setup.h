@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "frame_channels.h"
-#include "job_requests.h"
-#include "map_output.h"
-#include "output_channels.h"
-#include "plugin_host.h"
-#include "render_record.h"
+#include "frames/frame_channels.h"
+#include "frames/output_channels.h"
+#include "hosting/plugin_host.h"
+#include "jobs/job_requests.h"
+#include "maps/map_output.h"
+#include "session/job_record.h"
 
 // The plug-in the request names, hosted, with the renderer's defaults (vantrel_shader.h) and then
 // the request's --set and --connect applied in order.

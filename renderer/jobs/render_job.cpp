@@ -1,17 +1,17 @@
-#include "render_job.h"
+#include "jobs/render_job.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 
-#include "camera_render.h"
-#include "default_scene.h"
-#include "hosted_scene.h"
-#include "image_output.h"
-#include "image_size.h"
-#include "job_setup.h"
-#include "mesh_file.h"
-#include "mesh_scene.h"
+#include "hosting/hosted_scene.h"
+#include "images/image_output.h"
+#include "jobs/job_setup.h"
+#include "scene/default_scene.h"
+#include "scene/mesh_file.h"
+#include "scene/mesh_scene.h"
+#include "session/memory_check.h"
+#include "sources/camera/camera_render.h"
 
 namespace {
 

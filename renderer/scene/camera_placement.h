@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "scene.h"
+#include "scene/scene.h"
 
 // What the command line says about the camera; anything left out comes from the scene's view.
 struct CameraRequest {

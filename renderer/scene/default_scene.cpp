@@ -1,8 +1,8 @@
-#include "default_scene.h"
+#include "scene/default_scene.h"
 
 #include <cmath>
 
-#include "mesh_shapes.h"
+#include "scene/mesh_shapes.h"
 
 namespace default_scene {
 

@@ -3,8 +3,8 @@
 // against them.
 #pragma once
 
-#include "camera_placement.h"
-#include "scene.h"
+#include "scene/camera_placement.h"
+#include "scene/scene.h"
 
 namespace default_scene {
 

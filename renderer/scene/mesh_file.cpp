@@ -1,4 +1,4 @@
-#include "mesh_file.h"
+#include "scene/mesh_file.h"
 
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "input_error.h"
-#include "scene.h"
+#include "base/file_error.h"
+#include "scene/scene.h"
 
 // Every mesh the file's nodes place, each as an object of its own, in world space exactly as the
 // file places it: the object's transform is its node's transform composed with all its parents',

@@ -1,10 +1,10 @@
-#include "mesh_scene.h"
+#include "scene/mesh_scene.h"
 
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
 
-#include "mesh_shapes.h"
+#include "scene/mesh_shapes.h"
 
 namespace {
 

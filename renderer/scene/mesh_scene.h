@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "camera_placement.h"
-#include "scene.h"
+#include "scene/camera_placement.h"
+#include "scene/scene.h"
 
 // The bounding sphere of every object's points in world space. Throws std::runtime_error when the
 // points span no extent (a model that is a single point).

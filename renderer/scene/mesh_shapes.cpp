@@ -1,4 +1,4 @@
-#include "mesh_shapes.h"
+#include "scene/mesh_shapes.h"
 
 #include <cmath>
 #include <utility>

@@ -1,7 +1,7 @@
 // Meshes the built-in scene is made of, built in their own object space.
 #pragma once
 
-#include "scene.h"
+#include "scene/scene.h"
 
 // The square [-half, half] x [-half, half] in the y = 0 plane, facing +y.
 TriangleMesh groundQuad(double half);

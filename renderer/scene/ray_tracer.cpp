@@ -1,4 +1,4 @@
-#include "ray_tracer.h"
+#include "scene/ray_tracer.h"
 
 #include <embree3/rtcore.h>
 

@@ -6,10 +6,10 @@
 #include <optional>
 #include <vector>
 
-#include "affine.h"
-#include "scene.h"
-#include "surface_hit.h"
-#include "triangle_surfaces.h"
+#include "scene/affine.h"
+#include "scene/scene.h"
+#include "scene/surface_hit.h"
+#include "scene/triangle_surfaces.h"
 
 class RayTracer {
    public:

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "affine.h"
-#include "scene.h"
+#include "scene/affine.h"
+#include "scene/scene.h"
 #include "vantrel_host.h"
 
 struct RenderSpaces {

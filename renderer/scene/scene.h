@@ -8,8 +8,8 @@
 #include <variant>
 #include <vector>
 
-#include "affine.h"
-#include "texture_coordinates.h"
+#include "scene/affine.h"
+#include "scene/texture_coordinates.h"
 #include "vantrel_host.h"
 
 // Triangles in object space. Vertex normals and texture coordinates are optional: without normals

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "affine.h"
+#include "scene/affine.h"
 
 // One primitive of the scene: a triangle of a mesh, or a whole sphere. The render state's
 // current-primitive handle points at the copy its state keeps (nothing per triangle is stored for

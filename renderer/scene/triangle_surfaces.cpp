@@ -1,4 +1,4 @@
-#include "triangle_surfaces.h"
+#include "scene/triangle_surfaces.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "affine.h"
-#include "scene.h"
-#include "surface_hit.h"
+#include "scene/affine.h"
+#include "scene/scene.h"
+#include "scene/surface_hit.h"
 
 // A mesh in internal space.
 struct InternalMesh {

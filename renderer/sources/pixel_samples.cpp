@@ -1,4 +1,4 @@
-#include "pixel_samples.h"
+#include "sources/pixel_samples.h"
 
 #include <cmath>
 #include <cstdint>

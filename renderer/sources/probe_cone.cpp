@@ -1,8 +1,8 @@
-#include "probe_cone.h"
+#include "sources/probe_cone.h"
 
 #include <cmath>
 
-#include "pixel_samples.h"
+#include "sources/pixel_samples.h"
 
 namespace {
 

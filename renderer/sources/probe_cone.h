@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "affine.h"
+#include "scene/affine.h"
 
 enum class ConeDistribution { kUniform, kCosine };
 

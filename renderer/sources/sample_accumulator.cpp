@@ -1,4 +1,4 @@
-#include "sample_accumulator.h"
+#include "sources/sample_accumulator.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "affine.h"
-#include "frame_channels.h"
+#include "frames/frame_channels.h"
+#include "scene/affine.h"
 
 class SampleAccumulator {
    public:

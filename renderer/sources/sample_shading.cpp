@@ -1,4 +1,4 @@
-#include "sample_shading.h"
+#include "sources/sample_shading.h"
 
 #include <algorithm>
 

@@ -9,13 +9,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "frame_channels.h"
-#include "probe_cone.h"
-#include "render_states.h"
-#include "sample_accumulator.h"
-#include "sample_shader.h"
-#include "surface_sample.h"
-#include "tile_threads.h"
+#include "base/tile_threads.h"
+#include "frames/frame_channels.h"
+#include "hosting/render_states.h"
+#include "hosting/sample_shader.h"
+#include "hosting/surface_sample.h"
+#include "sources/probe_cone.h"
+#include "sources/sample_accumulator.h"
 
 // What every sample of one image is shaded with; the shader's result blocks are `resultSize`
 // bytes, summed into `channels`. With a cone, each sample's render state carries its own

@@ -7,9 +7,9 @@
 #include <optional>
 #include <stdexcept>
 
-#include "texel_padding.h"
-#include "udim_tiles.h"
-#include "uv_layout.h"
+#include "sources/bake/texel_padding.h"
+#include "sources/bake/udim_tiles.h"
+#include "sources/bake/uv_layout.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "parameter_values.h"
+#include "hosting/parameter_values.h"
 
 namespace {
 

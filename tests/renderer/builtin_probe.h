@@ -7,9 +7,9 @@
 
 #include <cstddef>
 
-#include "render_states.h"
-#include "sample_shader.h"
-#include "shader_instance.h"
+#include "hosting/render_states.h"
+#include "hosting/sample_shader.h"
+#include "hosting/shader_instance.h"
 
 class BuiltinProbe : public SampleShader {
    public:

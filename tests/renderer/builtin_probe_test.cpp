@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "camera_render.h"
-#include "default_scene.h"
-#include "hosted_scene.h"
-#include "parameter_values.h"
-#include "plugin_host.h"
+#include "hosting/hosted_scene.h"
+#include "hosting/parameter_values.h"
+#include "hosting/plugin_host.h"
+#include "scene/default_scene.h"
+#include "sources/camera/camera_render.h"
 
 namespace {
 

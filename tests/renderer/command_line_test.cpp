@@ -1,7 +1,7 @@
 // The command line, parsed in-process into the request of a camera render or of a bake: an option
 // given again takes the value given last, options before `bake` that both modes take reach the
 // bake, and each mode's own options are refused in the other.
-#include "command_line.h"
+#include "cli/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <memory>
 
-#include "default_scene.h"
 #include "exr_image.h"
 #include "renderer_process.h"
+#include "scene/default_scene.h"
 
 namespace {
 

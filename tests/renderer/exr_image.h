@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "affine.h"
+#include "scene/affine.h"
 
 class ExrImage {
    public:

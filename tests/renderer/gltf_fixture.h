@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "affine.h"
+#include "scene/affine.h"
 
 inline std::string base64(const std::string& bytes) {
     static const char* kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

@@ -13,7 +13,7 @@
 #include "box_model.h"
 #include "exr_image.h"
 #include "renderer_process.h"
-#include "texel_padding.h"
+#include "sources/bake/texel_padding.h"
 
 namespace {
 

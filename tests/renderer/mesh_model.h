@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "affine.h"
 #include "exr_image.h"
+#include "scene/affine.h"
 
 // Where Debian's assimp-testmodels puts its models.
 inline const std::string kTestModels = "/usr/share/assimp/models";

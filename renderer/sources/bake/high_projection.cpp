@@ -1,4 +1,4 @@
-#include "high_projection.h"
+#include "sources/bake/high_projection.h"
 
 #include <string>
 #include <variant>

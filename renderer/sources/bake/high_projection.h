@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "ray_tracer.h"
-#include "surface_sample.h"
-#include "triangle_surfaces.h"
+#include "hosting/surface_sample.h"
+#include "scene/ray_tracer.h"
+#include "scene/triangle_surfaces.h"
 
 // How far from LOW's surface HIGH is looked for: outward along LOW's normal, and inward.
 struct ProjectionDistances {

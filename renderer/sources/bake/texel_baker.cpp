@@ -1,11 +1,11 @@
-#include "texel_baker.h"
+#include "sources/bake/texel_baker.h"
 
 #include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
-#include "pixel_samples.h"
-#include "texel_padding.h"
+#include "sources/bake/texel_padding.h"
+#include "sources/pixel_samples.h"
 
 namespace {
 

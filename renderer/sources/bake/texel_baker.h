@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "high_projection.h"
-#include "sample_shading.h"
-#include "tile_threads.h"
-#include "uv_layout.h"
+#include "base/tile_threads.h"
+#include "sources/bake/high_projection.h"
+#include "sources/bake/uv_layout.h"
+#include "sources/sample_shading.h"
 
 struct BakeSettings {
     int width = 1;  // texels across the rectangle; the top row is its largest v

@@ -1,4 +1,4 @@
-#include "texel_padding.h"
+#include "sources/bake/texel_padding.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "udim_tiles.h"
+#include "sources/bake/udim_tiles.h"
 
 #include <algorithm>
 #include <charconv>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "uv_layout.h"
+#include "sources/bake/uv_layout.h"
 
 constexpr int kFirstUdimTile = 1001;
 constexpr int kLastUdimTile = 9999;

@@ -1,4 +1,4 @@
-#include "uv_layout.h"
+#include "sources/bake/uv_layout.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,7 +6,7 @@
 #include <numeric>
 #include <type_traits>
 
-#include "split_work.h"
+#include "base/split_work.h"
 
 namespace {
 

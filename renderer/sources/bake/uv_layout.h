@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "scene.h"
-#include "texture_coordinates.h"
-#include "triangle_surfaces.h"
+#include "scene/scene.h"
+#include "scene/texture_coordinates.h"
+#include "scene/triangle_surfaces.h"
 
 // One mesh's texture coordinates (one per vertex) and triangles, where the mesh keeps them.
 struct UvMesh {

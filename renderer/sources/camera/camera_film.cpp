@@ -1,4 +1,4 @@
-#include "camera_film.h"
+#include "sources/camera/camera_film.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // The camera's film: where the ray through a point of the image goes.
 #pragma once
 
-#include "scene.h"
+#include "scene/scene.h"
 
 class CameraFilm {
    public:

@@ -1,10 +1,10 @@
-#include "camera_render.h"
+#include "sources/camera/camera_render.h"
 
 #include <array>
 #include <vector>
 
-#include "camera_film.h"
-#include "pixel_samples.h"
+#include "sources/camera/camera_film.h"
+#include "sources/pixel_samples.h"
 
 void renderFrame(const ShadingSetup& setup, const Camera& camera, const CameraSettings& settings,
                  Frame& frame) {

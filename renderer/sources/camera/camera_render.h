@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "frame.h"
-#include "sample_shading.h"
-#include "scene.h"
+#include "frames/frame.h"
+#include "scene/scene.h"
+#include "sources/sample_shading.h"
 
 struct CameraSettings {
     int samples = 1;  // camera samples per pixel

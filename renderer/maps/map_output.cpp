@@ -1,0 +1,151 @@
+#include "maps/map_output.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "base/names.h"
+#include "hosting/parameter_values.h"
+#include "images/whole_file.h"
+
+namespace {
+
+// The formats that hold 16 bits per channel; every other integer format holds 8.
+bool holdsSixteenBits(const std::string& format) {
+    return format == "png" || format == "tiff";
+}
+bool isFloatFormat(const std::string& format) {
+    return format == "openexr" || format == "hdr";
+}
+
+}  // namespace
+
+MapPlan planMap(const MapWriter& writer, const std::vector<FrameChannel>& channels,
+                const std::string& what, const std::string& path, std::optional<int> depth,
+                std::optional<MapRange> range) {
+    MapPlan plan;
+    plan.writer = &writer;
+    plan.what = what;
+    plan.path = path;
+    plan.range = range;
+    for (std::size_t c = 0; c < channels.size(); ++c) {
+        if (channels[c].name == what) plan.channels = {c};
+    }
+    if (plan.channels.empty()) {
+        for (std::size_t c = 0; c < channels.size(); ++c) {
+            if (channels[c].group == what) plan.channels.push_back(c);
+        }
+    }
+    if (plan.channels.empty()) {
+        std::vector<std::string> fields;
+        for (const FrameChannel& c : channels) {
+            if (std::find(fields.begin(), fields.end(), c.group) == fields.end())
+                fields.push_back(c.group);
+        }
+        throw ParameterError("--map: there is no field or channel '" + what +
+                             "' (fields: " + joinedNames(fields) + ")");
+    }
+    // What kind of values: by the component the first channel is (NAME.X, NAME.R, ...).
+    const FrameChannel& first = channels[plan.channels.front()];
+    const std::size_t dot = first.name.rfind('.');
+    const std::string component = dot == std::string::npos ? "" : first.name.substr(dot + 1);
+    const bool vector = component == "X" || component == "Y" || component == "Z";
+    const bool colour =
+        component == "R" || component == "G" || component == "B" || component == "A";
+    plan.unitVector = vector && first.halfIsEnough;
+    plan.unitRange = colour || first.source == FrameChannel::Source::kCoverage;
+    // A range asked for is that of the values without a convention of their own.
+    if (plan.unitVector || plan.unitRange) plan.range.reset();
+
+    const std::optional<std::string> format = writer.format(path);
+    if (!format) {
+        throw ParameterError("--map " + what + "=" + path +
+                             ": no image writer takes that file's extension (PNG, TIFF, TGA, EXR, "
+                             "...)");
+    }
+    plan.format = *format;
+    if (isFloatFormat(plan.format)) {
+        plan.bits = 32;
+    } else {
+        plan.bits = depth.value_or(holdsSixteenBits(plan.format) ? 16 : 8);
+        if (plan.bits == 16 && !holdsSixteenBits(plan.format)) {
+            throw ParameterError("--map " + what + "=" + path + ": a " + plan.format +
+                                 " image cannot hold 16 bits per channel (--map-depth 8)");
+        }
+    }
+    return plan;
+}
+
+MapImage::MapImage(const MapPlan& plan, int width, int height)
+    : plan_(plan),
+      width_(width),
+      height_(height),
+      values_(std::size_t(width) * std::size_t(height) * plan.channels.size(), 0.0f) {}
+
+void MapImage::add(int x0, int y0, int width, int rows, const float* values, std::size_t stride) {
+    const std::size_t n = plan_.channels.size();
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const float* from = values + (std::size_t(y) * width + x) * stride;
+            float* to = values_.data() + ((std::size_t(y0) + y) * width_ + x0 + x) * n;
+            for (std::size_t c = 0; c < n; ++c) to[c] = from[plan_.channels[c]];
+        }
+    }
+}
+
+MapRange MapImage::range() const {
+    if (plan_.range) return *plan_.range;
+    if (plan_.unitVector) return {-1.0, 1.0};  // 0.5 + 0.5 v, as normal maps have it
+    if (plan_.unitRange) return {0.0, 1.0};
+    double largest = 0.0;
+    if (plan_.channels.size() == 1) {
+        for (float v : values_) largest = std::max(largest, double(v));
+        return {0.0, largest > 0.0 ? largest : 1.0};
+    }
+    // Other vectors: symmetric about 0, so that 0 is the middle of the format's range.
+    for (float v : values_) largest = std::max(largest, std::abs(double(v)));
+    return {-(largest > 0.0 ? largest : 1.0), largest > 0.0 ? largest : 1.0};
+}
+
+void MapImage::write(const std::string& path) const {
+    WholeFile file(FileError::File::kMap, path);
+    const int n = int(plan_.channels.size());
+    const MapRange r = range();
+    const double largest = plan_.bits == 16 ? 65535.0 : 255.0;
+    const auto level = [&](float v) {
+        const double t = std::clamp((double(v) - r.low) / (r.high - r.low), 0.0, 1.0);
+        return std::round(t * largest);
+    };
+    const std::size_t rowValues = std::size_t(width_) * std::size_t(n);
+    const auto row = [&](int y, void* out) {
+        const float* values = values_.data() + std::size_t(y) * rowValues;
+        if (plan_.bits == 32) {
+            std::copy(values, values + rowValues, static_cast<float*>(out));
+        } else if (plan_.bits == 16) {
+            auto* to = static_cast<uint16_t*>(out);
+            for (std::size_t i = 0; i < rowValues; ++i) to[i] = uint16_t(level(values[i]));
+        } else {
+            auto* to = static_cast<uint8_t*>(out);
+            for (std::size_t i = 0; i < rowValues; ++i) to[i] = uint8_t(level(values[i]));
+        }
+    };
+    try {
+        plan_.writer->write(path, file.partialPath(), width_, height_, n, plan_.bits, row);
+    } catch (const std::runtime_error& e) {
+        throw file.failure(e.what());
+    }
+    file.name();
+}
+
+std::string MapImage::describe(const std::string& path) const {
+    char text[96];
+    if (plan_.bits == 32) {
+        std::snprintf(text, sizeof text, "float %s", plan_.format.c_str());
+    } else {
+        const MapRange r = range();
+        std::snprintf(text, sizeof text, "%d-bit %s, %g to %g", plan_.bits, plan_.format.c_str(),
+                      r.low, r.high);
+    }
+    return path + " (" + plan_.what + ", " + text + ")";
+}
