@@ -25,11 +25,7 @@ int32_t convert(RenderState* state, Vector* out, const Vector* in) {
     return 1;
 }
 
-}  // namespace
-
-extern "C" {
-
-VANTREL_EXPORT void* mi_phen_eval(RenderState* state, void* parameter) {
+void* phenEval(RenderState* state, void* parameter) {
     StateData* data = stateData(state);
     if (data == nullptr) return nullptr;
     const ShaderInstance::Connection* connection = data->render->instance->connectionAt(parameter);
@@ -43,8 +39,7 @@ VANTREL_EXPORT void* mi_phen_eval(RenderState* state, void* parameter) {
     return data->value;
 }
 
-VANTREL_EXPORT int32_t mi_trace_reflection(Color* result, RenderState* state,
-                                           const Vector* direction) {
+int32_t traceReflection(Color* result, RenderState* state, const Vector* direction) {
     const StateData* data = stateData(state);
     if (result == nullptr || data == nullptr || direction == nullptr) return 0;
     *result = Color{0.0f, 0.0f, 0.0f, 0.0f};
@@ -68,19 +63,19 @@ VANTREL_EXPORT int32_t mi_trace_reflection(Color* result, RenderState* state,
     return 1;
 }
 
+}  // namespace
+
 // The transforms of the host function list: `to` a space converts from the internal space into
 // it, `from` a space the other way.
 #define RENDER_CONVERSION_to(kind) &SpaceTransform::kind##ToSpace
 #define RENDER_CONVERSION_from(kind) &SpaceTransform::kind##ToInternal
 #define RENDER_CALL(name, result, parameters)
-#define RENDER_TRANSFORM(name, kind, direction, space)                                           \
-    VANTREL_EXPORT int32_t name(RenderState* state, Vector* out, const Vector* in) {             \
-        return convert<outputSpace##space, RENDER_CONVERSION_##direction(kind)>(state, out, in); \
-    }
-VANTREL_HOST_FUNCTIONS(RENDER_CALL, RENDER_TRANSFORM)
+#define RENDER_TRANSFORM(name, kind, direction, space) \
+    .name = &convert<outputSpace##space, RENDER_CONVERSION_##direction(kind)>,
+const HostCalls kRenderHostCalls = {.mi_phen_eval = &phenEval,
+                                    .mi_trace_reflection = &traceReflection,
+                                    VANTREL_HOST_FUNCTIONS(RENDER_CALL, RENDER_TRANSFORM)};
 #undef RENDER_CALL
 #undef RENDER_TRANSFORM
 #undef RENDER_CONVERSION_to
 #undef RENDER_CONVERSION_from
-
-}  // extern "C"

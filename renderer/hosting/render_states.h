@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "hosting/host_calls.h"
 #include "hosting/shader_instance.h"
 #include "hosting/surface_sample.h"
 #include "scene/ray_tracer.h"
@@ -23,8 +24,12 @@ struct RenderContext {
 
 inline constexpr uint32_t kNoObject = std::numeric_limits<uint32_t>::max();
 
-// What a render state's hostData points to.
+// The renderer's answers to the host functions (host_functions.cpp).
+extern const HostCalls kRenderHostCalls;
+
+// What a render state's hostData points to. The host library finds the renderer's answers first.
 struct StateData {
+    const HostCalls* calls = &kRenderHostCalls;
     const RenderContext* render = nullptr;
     uint32_t object = kNoObject;          // the object the state's point lies on: its object space
     PrimitiveId primitive{};              // what the state's primitive handle points to

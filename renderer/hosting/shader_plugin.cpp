@@ -3,6 +3,9 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <stdexcept>
+
+#include "hosting/host_calls.h"
 
 namespace {
 
@@ -11,10 +14,25 @@ std::string lastLoaderError() {
     return message ? message : "unknown loader error";
 }
 
+// The host library, loaded with this process (the renderer links it), put into the process's
+// global scope: the loader binds a plug-in's undefined host functions from there, whether this
+// process is the renderer or an interpreter that loaded the renderer privately.
+void* globalHostLibrary() {
+    const char* path = vantrel_host_library_path();
+    void* library = path ? dlopen(path, RTLD_NOW | RTLD_GLOBAL | RTLD_NOLOAD) : nullptr;
+    if (library == nullptr) {
+        throw std::runtime_error(std::string("cannot find the renderer's host library: ") +
+                                 lastLoaderError());
+    }
+    return library;
+}
+
 }  // namespace
 
-ShaderPlugin::ShaderPlugin(const std::string& path, const Declaration& declaration) {
+ShaderPlugin::ShaderPlugin(const std::string& path, const Declaration& declaration)
+    : hostLibrary_(globalHostLibrary()) {
     const auto fail = [&](const std::string& why) {
+        dlclose(hostLibrary_);
         return FileError(FileError::File::kPlugin, path, why);
     };
     handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -48,6 +66,7 @@ ShaderPlugin::ShaderPlugin(const std::string& path, const Declaration& declarati
     if (version == 1 &&
         (declaration.parameterSize != kBlockSize || declaration.resultSize != kBlockSize)) {
         dlclose(handle_);
+        dlclose(hostLibrary_);
         throw FileError(
             FileError::File::kDeclaration, declaration.path,
             "it does not match the plug-in '" + path + "': it lays out a parameter block of " +
@@ -57,17 +76,14 @@ ShaderPlugin::ShaderPlugin(const std::string& path, const Declaration& declarati
     }
 
     // A plug-in with the binding layer looks the host functions up in the module it is handed:
-    // this executable, which exports them.
+    // the host library.
     setModuleHandle_ = reinterpret_cast<MiSetModuleHandleFn>(dlsym(handle_, "miSetModuleHandle"));
-    if (setModuleHandle_) {
-        ownModule_ = dlopen(nullptr, RTLD_NOW);
-        setModuleHandle_(ownModule_);
-    }
+    if (setModuleHandle_) setModuleHandle_(hostLibrary_);
 }
 
 ShaderPlugin::~ShaderPlugin() {
     dlclose(handle_);
-    if (ownModule_) dlclose(ownModule_);
+    dlclose(hostLibrary_);
 }
 
 void PluginSampleShader::shade(void* result, RenderState& state) const {

@@ -1,7 +1,7 @@
 // The shader plug-in, loaded the way a production renderer loads it: by path with the dynamic
 // loader, the entry points found by the names the declaration gives, its version checked against
-// the declaration's, and the renderer's own module handed over when the plug-in has the binding
-// layer.
+// the declaration's, and the module of the host functions (the host library) handed over when the
+// plug-in has the binding layer.
 #pragma once
 
 #include <cstddef>
@@ -30,8 +30,8 @@ class ShaderPlugin {
     int32_t version = 0;
 
    private:
+    void* hostLibrary_ = nullptr;  // in the global scope while the plug-in is loaded
     void* handle_ = nullptr;
-    void* ownModule_ = nullptr;
     MiSetModuleHandleFn setModuleHandle_ = nullptr;
 };
 
