@@ -1,17 +1,22 @@
 // Benchmark 8: the bake's throughput on a real UV-mapped model, in probe rays per second, beside a
 // bare loop that casts the same rays from the same surface points through the ray tracer alone,
-// without the plug-in, texture-space lookups, sums or padding. Each times its loop over the samples
-// only: the bake's lookup grid is built once before, as the renderer builds it once per image
-// before its texels (its set-up, which the set-up benchmark times).
+// without the plug-in, texture-space lookups, sums or padding. The rays are the bake's own: a first
+// run of the bake records, in place of the plug-in, the point and direction of every sample it is
+// handed (with --spread, each sample's direction of the cone), and the plug-in's inward probe from
+// there is what the bare loop casts. Each times its loop over the samples only: the bake's lookup
+// grid is built before, as the renderer builds it once per image before its texels (set-up, which
+// the set-up benchmark times).
 //   vantrel-bake-bench [--repetitions N] [--model PATH] [--resolution N] [--samples N]
+//                      [--spread DEGREES] [--distribution uniform|cosine] [--threads N]
 // Prints one JSON object with every timing, in seconds.
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,20 +24,35 @@
 #include "bench_plugin.h"
 #include "bench_timing.h"
 #include "hosting/hosted_scene.h"
-#include "jobs/job_setup.h"
-#include "scene/camera_placement.h"
-#include "scene/mesh_file.h"
-#include "scene/mesh_scene.h"
-#include "sources/bake/texel_baker.h"
-#include "sources/bake/uv_layout.h"
-#include "sources/pixel_samples.h"
+#include "session/session.h"
 
 namespace {
 
-// Runs `work(i)` for i in [0, count) on every core.
+// A ray the plug-in casts: its inward probe from just inside the surface (the renderer's
+// startOffset of -0.001 along the probe's own direction).
+struct Probe {
+    Vec3 origin, direction;
+};
+
+// Stands in for the plug-in in the recording run: keeps every sample's probe, fills nothing.
+class ProbeRecorder : public SampleShader {
+   public:
+    explicit ProbeRecorder(std::vector<Probe>& probes) : probes_(probes) {}
+    void shade(void*, RenderState& state) const override {
+        const Vec3 n = toVec3(state.normal);
+        const Probe probe{toVec3(state.point) - n * 0.001, -n};
+        std::lock_guard lock(mutex_);
+        probes_.push_back(probe);
+    }
+
+   private:
+    std::vector<Probe>& probes_;
+    mutable std::mutex mutex_;
+};
+
+// Runs `work(i)` for i in [0, count) on `threads` threads.
 template <class Work>
-void onEveryCore(std::size_t count, Work work) {
-    const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+void onThreads(int threads, std::size_t count, Work work) {
     std::atomic<std::size_t> next{0};
     const std::size_t chunk = 4096;
     const auto run = [&] {
@@ -50,81 +70,59 @@ void onEveryCore(std::size_t count, Work work) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int repetitions = 5, resolution = 512, samples = 4;
-    std::string model = "/usr/share/assimp/models/Collada/duck.dae";
+    int repetitions = 5;
+    BakeSpec spec;
+    spec.shader = benchmarkedPlugin();
+    spec.mesh.file = "/usr/share/assimp/models/Collada/duck.dae";
+    spec.width = spec.height = 512;
+    spec.samples = 4;
+    spec.threads = int(std::max(1u, std::thread::hardware_concurrency()));
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--repetitions"))
-            repetitions = std::max(1, std::atoi(argv[i + 1]));
-        if (!std::strcmp(argv[i], "--model")) model = argv[i + 1];
-        if (!std::strcmp(argv[i], "--resolution")) resolution = std::max(1, std::atoi(argv[i + 1]));
-        if (!std::strcmp(argv[i], "--samples")) samples = std::max(1, std::atoi(argv[i + 1]));
+        const std::string option = argv[i], value = argv[i + 1];
+        if (option == "--repetitions") repetitions = std::max(1, std::atoi(value.c_str()));
+        if (option == "--model") spec.mesh.file = value;
+        if (option == "--resolution")
+            spec.width = spec.height = std::max(1, std::atoi(value.c_str()));
+        if (option == "--samples") spec.samples = std::max(1, std::atoi(value.c_str()));
+        if (option == "--spread") spec.spread.degrees = std::atof(value.c_str());
+        if (option == "--distribution" && value == "cosine")
+            spec.spread.distribution = ConeDistribution::kCosine;
+        if (option == "--threads") spec.threads = std::max(1, std::atoi(value.c_str()));
     }
     try {
-        std::vector<SceneObject> objects = loadMeshFile(model);
-        UvLayout layout =
-            makeUvLayout(uvMeshes(objects), int(std::max(1u, std::thread::hardware_concurrency())));
-        const BoundingSphere bounds = boundingSphere(objects);
-        const Camera camera =
-            placeCamera(framingView(bounds, bounds.centre, kModelFovDegrees, 1.0), CameraRequest{});
-
-        // The plug-in as the bake runs it: the inward ray from just inside the surface.
-        const std::unique_ptr<PluginHost> host = hostPlugin(benchmarkedPlugin());
-        const HostedScene scene(meshScene(std::move(objects), bounds, false), camera.cameraToWorld,
-                                host->instance());
-        const RayTracer& tracer = scene.tracer();
-        layout.readFrom(uvMeshes(tracer.meshes()));  // where the scene keeps the mesh now
-        const std::vector<FrameChannel> channels = frameChannels(host->declaration());
-        const ShadingSetup setup{scene.context(), host->shader(), host->declaration().resultSize,
-                                 channels};
-
-        BakeSettings settings;
-        settings.width = settings.height = resolution;
-        settings.samples = samples;
-        settings.threads = int(std::max(1u, std::thread::hardware_concurrency()));
-        settings.progress = false;
-        const UvRect unit{0.0, 0.0, 1.0, 1.0};
-
-        // The same surface points the bake shades, found once, outside the timing.
-        struct Probe {
-            Vec3 origin, direction;
-        };
+        Session session(spec);
+        // The bake's own rays, recorded by a run with the recorder in the plug-in's place.
         std::vector<Probe> probes;
-        const UvLocator locator(layout, unit, settings.threads);
-        const auto positions = pixelSamplePositions(samples);
-        for (int y = 0; y < resolution; ++y) {
-            for (int x = 0; x < resolution; ++x) {
-                for (const auto& [sx, sy] : positions) {
-                    const double u = (x + sx) / resolution, v = 1.0 - (y + sy) / resolution;
-                    const std::optional<UvHit> at = locator.find(u, v);
-                    if (!at) continue;
-                    const SurfaceHit hit = tracer.surfacePoint(
-                        at->triangle->object, at->triangle->triangle, at->b1, at->b2);
-                    const Vec3 n = hit.normal;
-                    probes.push_back({hit.point - n * 0.001, -n});
-                }
-            }
+        {
+            DiscardingSink nothing;
+            RunControl recording;
+            recording.shader = [&probes](const RenderContext&, const ShaderInstance&) {
+                return std::make_unique<ProbeRecorder>(probes);
+            };
+            session.run(nothing, recording);
         }
+        const RayTracer& tracer = session.hostedScene()->tracer();
 
         std::vector<double> bake, bare;
         std::size_t bakeRays = 0;
         std::vector<uint8_t> hits(probes.size(), 0);
         for (int r = 0; r < repetitions; ++r) {
-            bake.push_back(seconds([&] {
-                bakeRays =
-                    bakeTexels(setup, {layout}, {0, locator}, settings, [](const BakedTile&) {
-                    }).samples;
-            }));
+            DiscardingSink nothing;
+            const JobResult result = session.run(nothing);
+            bake.push_back(result.images.front().shadingSeconds);
+            bakeRays = result.total.samples;
             bare.push_back(seconds([&] {
-                onEveryCore(probes.size(), [&](std::size_t i) {
+                onThreads(spec.threads, probes.size(), [&](std::size_t i) {
                     hits[i] = tracer.trace(probes[i].origin, probes[i].direction, nullptr) ? 1 : 0;
                 });
             }));
         }
         std::printf(
-            "{\"model\": \"%s\", \"resolution\": %d, \"samples\": %d, \"threads\": %d, "
-            "\"bake_rays\": %zu, \"bare_rays\": %zu, \"bare_hits\": %zu, \"bake\": %s, "
-            "\"bare\": %s}\n",
-            model.c_str(), resolution, samples, settings.threads, bakeRays, probes.size(),
+            "{\"model\": \"%s\", \"resolution\": %d, \"samples\": %d, \"spread\": %g, "
+            "\"distribution\": \"%s\", \"threads\": %d, \"bake_rays\": %zu, \"bare_rays\": %zu, "
+            "\"bare_hits\": %zu, \"bake\": %s, \"bare\": %s}\n",
+            spec.mesh.file.c_str(), spec.width, spec.samples, spec.spread.degrees,
+            distributionName(spec.spread.distribution), spec.threads, bakeRays, probes.size(),
             std::size_t(std::count(hits.begin(), hits.end(), 1)), list(bake).c_str(),
             list(bare).c_str());
     } catch (const std::exception& e) {

@@ -22,61 +22,56 @@
 
 #include "bench_plugin.h"
 #include "bench_timing.h"
+#include "frames/output_channels.h"
 #include "hosting/hosted_scene.h"
+#include "hosting/vantrel_shader.h"
 #include "images/exr_output.h"
 #include "images/image_output.h"
 #include "images/png_preview.h"
-#include "jobs/job_setup.h"
-#include "scene/camera_placement.h"
-#include "scene/default_scene.h"
-#include "scene/mesh_file.h"
-#include "scene/mesh_scene.h"
+#include "session/frame_sink.h"
+#include "session/session.h"
 #include "sources/camera/camera_film.h"
-#include "sources/camera/camera_render.h"
 
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
 
-// A scene hosted with the plug-in, seen by `camera`, with the settings the renderer gives every
-// scene.
-struct Hosted {
-    Hosted(Scene s, const Camera& c)
-        : camera(c),
-          host(hostPlugin(benchmarkedPlugin())),
-          scene(std::move(s), camera.cameraToWorld, host->instance()),
-          channels(frameChannels(host->declaration())),
-          setup{scene.context(), host->shader(), host->declaration().resultSize, channels} {}
-    Camera camera;
-    std::unique_ptr<PluginHost> host;
-    HostedScene scene;
-    std::vector<FrameChannel> channels;
-    ShadingSetup setup;
-};
-
 int threadCount() {
     return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+// A camera render of kWidth x kHeight pixels with the renderer's settings: the built-in scene, or
+// the model of a mesh file.
+RenderSpec frameSpec(int samples, const std::optional<std::string>& model) {
+    RenderSpec spec;
+    spec.shader = benchmarkedPlugin();
+    spec.width = kWidth;
+    spec.height = kHeight;
+    spec.samples = samples;
+    spec.threads = threadCount();
+    if (model) spec.model = ModelSpec{*model, std::nullopt, {}};
+    return spec;
+}
+
+// Renders the session's frame: the seconds its tiles took (into `render`), and the frame.
+Frame renderedFrame(Session& session, std::vector<double>& render) {
+    FrameSink frames(session.channels());
+    const JobResult result = session.run(frames);
+    render.push_back(result.images.front().shadingSeconds);
+    return std::move(frames.images().front().frame);
+}
+
 // Benchmark 6 at one sample count: "render", "png" and "exr_COMPRESSION" timings.
-std::string frameAndOutput(Hosted& h, int samples, int repetitions, const std::string& out) {
-    CameraSettings tiles;
-    tiles.threads = threadCount();
-    tiles.samples = samples;
-    tiles.progress = false;
-    const std::vector<FrameChannel>& layout = h.channels;
+std::string frameAndOutput(int samples, int repetitions, const std::string& out) {
+    Session session(frameSpec(samples, std::nullopt));
+    const std::vector<FrameChannel>& layout = session.channels();
     const std::vector<OutputChannel> all = outputChannels(layout, {}, false);
-    const DeclaredField& shown = *h.host->declaration().result(kPreviewField);
+    const DeclaredField& shown = *session.declaration().result(kPreviewField);
     std::vector<double> render, png;
     std::vector<std::vector<double>> written(std::size(kExrCompressions));
     for (int r = 0; r < repetitions; ++r) {
         // A new frame each time, as the renderer makes one for its render.
-        std::optional<Frame> made;
-        render.push_back(seconds([&] {
-            Frame& frame = made.emplace(kWidth, kHeight, layout);
-            renderFrame(h.setup, h.camera, tiles, frame);
-        }));
-        const Frame& frame = *made;
+        const Frame frame = renderedFrame(session, render);
         png.push_back(
             seconds([&] { writePngPreview(out + "/frame.png", frame, shown, std::nullopt); }));
         // Both images as the renderer writes them, the picture made while the EXR compresses.
@@ -84,7 +79,7 @@ std::string frameAndOutput(Hosted& h, int samples, int repetitions, const std::s
             const ImageFiles files{
                 out + "/frame.exr", all,    {},          kExrCompressions[c].compression,
                 out + "/frame.png", &shown, std::nullopt};
-            written[c].push_back(seconds([&] { writeImages(frame, files, tiles.threads); }));
+            written[c].push_back(seconds([&] { writeImages(frame, files, threadCount()); }));
         }
     }
     std::string json = "{\"samples\": " + std::to_string(samples) +
@@ -96,20 +91,13 @@ std::string frameAndOutput(Hosted& h, int samples, int repetitions, const std::s
 
 // Benchmark 7.
 std::string raysThroughAModel(const std::string& path, int repetitions) {
-    std::vector<SceneObject> objects = loadMeshFile(path);
-    std::size_t triangles = 0;
-    for (const SceneObject& o : objects)
-        triangles += std::get<TriangleMesh>(o.shape).triangles.size();
-    const BoundingSphere bounds = boundingSphere(objects);
-    const Camera camera =
-        placeCamera(framingView(bounds, bounds.centre, kModelFovDegrees, double(kWidth) / kHeight),
-                    CameraRequest{});
-    Hosted h(meshScene(std::move(objects), bounds, false), camera);
-    const int threads = threadCount();
-
+    Session session(frameSpec(1, path));
     std::vector<double> cameraRays, shaded;
     std::atomic<std::size_t> hits{0};
     for (int r = 0; r < repetitions; ++r) {
+        renderedFrame(session, shaded);  // the scene is built by the first run
+        const HostedScene& scene = *session.hostedScene();
+        const Camera camera{Affine{}, kModelFovDegrees};  // at the origin of the internal space
         hits = 0;
         cameraRays.push_back(seconds([&] {
             std::atomic<int> nextRow{0};
@@ -117,23 +105,21 @@ std::string raysThroughAModel(const std::string& path, int repetitions) {
                 std::size_t mine = 0;
                 for (int y = nextRow++; y < kHeight; y = nextRow++) {
                     for (int x = 0; x < kWidth; ++x) {
-                        const Vec3 d = cameraRay(h.camera, kWidth, kHeight, x + 0.5, y + 0.5);
-                        if (h.scene.tracer().trace({}, d, nullptr)) ++mine;
+                        const Vec3 d = cameraRay(camera, kWidth, kHeight, x + 0.5, y + 0.5);
+                        if (scene.tracer().trace({}, d, nullptr)) ++mine;
                     }
                 }
                 hits += mine;
             };
             std::vector<std::thread> pool;
-            for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+            for (int t = 1; t < threadCount(); ++t) pool.emplace_back(work);
             work();
             for (std::thread& t : pool) t.join();
         }));
-        CameraSettings tiles;
-        tiles.threads = threads;
-        tiles.progress = false;
-        Frame frame(kWidth, kHeight, h.channels);
-        shaded.push_back(seconds([&] { renderFrame(h.setup, h.camera, tiles, frame); }));
     }
+    std::size_t triangles = 0;
+    const TriangleSurfaces& meshes = session.hostedScene()->tracer().meshes();
+    for (uint32_t o = 0; o < meshes.size(); ++o) triangles += meshes.mesh(o).triangles.size();
     return "{\"path\": \"" + path + "\", \"triangles\": " + std::to_string(triangles) +
            ", \"rays\": " + std::to_string(kWidth * kHeight) +
            ", \"hits\": " + std::to_string(hits.load()) + ", \"camera_rays\": " + list(cameraRays) +
@@ -154,9 +140,8 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--out")) out = argv[i + 1];
     }
     try {
-        Hosted builtIn(defaultScene(), placeCamera(defaultSceneView(), CameraRequest{}));
-        const std::string one = frameAndOutput(builtIn, 1, repetitions, out);
-        const std::string sixteen = frameAndOutput(builtIn, 16, std::max(1, repetitions / 3), out);
+        const std::string one = frameAndOutput(1, repetitions, out);
+        const std::string sixteen = frameAndOutput(16, std::max(1, repetitions / 3), out);
         const std::string rays = raysThroughAModel(model, repetitions);
         std::printf(
             "{\"width\": %d, \"height\": %d, \"threads\": %d, \"frames\": [%s, %s], "

@@ -13,6 +13,7 @@ const char* attempt(FileError::File file) {
         case FileError::File::kExrImage: return "write the EXR image";
         case FileError::File::kPngImage: return "write the PNG image";
         case FileError::File::kMap: return "write the map";
+        case FileError::File::kSummary: return "write the summary";
     }
     return "use the file";
 }

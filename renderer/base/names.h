@@ -15,5 +15,8 @@ std::string joinedNames(const Items& items, NameOf nameOf) {
     return joinedNames(names);
 }
 
+// Alternatives as a sentence gives them: "none, rle, zips, zip or piz".
+std::string alternatives(const std::vector<std::string>& names);
+
 // A number as messages and help texts write it: the shortest of %g, "0.028", "1e+06".
 std::string messageNumber(double v);

@@ -3,118 +3,405 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <string_view>
 
 #include "base/names.h"
-#include "hosting/parameter_values.h"
+#include "base/text_values.h"
+#include "hosting/vantrel_shader.h"
 #include "images/exr_output.h"
 #include "scene/default_scene.h"
 #include "sources/bake/udim_tiles.h"
 
 namespace {
 
-std::pair<std::string, std::string> nameAndValue(std::string_view option, std::string_view text) {
-    const std::size_t equals = text.find('=');
-    if (equals == std::string_view::npos || equals == 0) {
-        throw UsageError(std::string(option) + " expects NAME=VALUE, not '" + std::string(text) +
-                         "'");
+// The one way a malformed value is told: "--samples: expects a whole number from 1 to 1024, not
+// '0'". What it expects is said in the user's terms.
+CLI::ValidationError malformed(const std::string& option, const std::string& expected,
+                               std::string_view text) {
+    return CLI::ValidationError(option,
+                                "expects " + expected + ", not '" + std::string(text) + "'");
+}
+
+// Each reads one value of an option, or throws malformed() saying what it expects.
+using Read = std::function<void(const std::string& text)>;
+
+// An option whose every value `read` converts into its place where the option is declared. With
+// `many`, it takes any number of values, each occurrence adding its own, in order.
+CLI::Option* option(CLI::App& app, const std::string& names, const std::string& typeName, Read read,
+                    const std::string& help, bool many = false) {
+    CLI::Option* o = app.add_option(
+        names,
+        [read](const CLI::results_t& values) {
+            for (const std::string& text : values) read(text);
+            return true;
+        },
+        help);
+    o->type_name(typeName);
+    if (many) {
+        o->expected(1, CLI::detail::expected_max_vector_size)
+            ->allow_extra_args(true)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     }
-    return {std::string(text.substr(0, equals)), std::string(text.substr(equals + 1))};
+    return o;
+}
+
+bool wholeNumber(std::string_view text, int low, int high, int& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && error == std::errc{} && end == text.data() + text.size() &&
+           value >= low && value <= high;
+}
+
+// A whole number from `low` to `high` into `target`.
+Read whole(const std::string& name, int low, int high, int& target) {
+    return [=, &target](const std::string& text) {
+        if (!wholeNumber(text, low, high, target)) {
+            throw malformed(
+                name, "a whole number from " + std::to_string(low) + " to " + std::to_string(high),
+                text);
+        }
+    };
+}
+
+// A number `accepts` takes, which `expected` names, into `target`.
+template <class Target>
+Read number(const std::string& name, std::function<bool(double)> accepts,
+            const std::string& expected, Target& target) {
+    return [=, &target](const std::string& text) {
+        double v = 0.0;
+        if (!parseNumber(text, v) || !accepts(v)) throw malformed(name, expected, text);
+        target = v;
+    };
+}
+
+// One of `names`, as `choose` turns it into the target.
+Read oneOf(const std::string& name, std::vector<std::string> names,
+           std::function<void(std::size_t)> choose) {
+    return [=](const std::string& text) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (text == names[i]) return choose(i);
+        }
+        throw malformed(name, alternatives(names), text);
+    };
+}
+
+// NAME=VALUE, appended to `target`.
+Read nameAndValue(const std::string& name, const std::string& form, NamedValues& target) {
+    return [=, &target](const std::string& text) {
+        const std::size_t equals = text.find('=');
+        if (equals == std::string::npos || equals == 0) throw malformed(name, form, text);
+        target.emplace_back(text.substr(0, equals), text.substr(equals + 1));
+    };
 }
 
 // LOW:HIGH, two finite numbers with LOW < HIGH.
-std::pair<double, double> numberRange(std::string_view option, std::string_view text) {
-    const std::size_t colon = text.find(':');
-    double low, high;
-    if (colon == std::string_view::npos || !parseNumber(text.substr(0, colon), low) ||
-        !parseNumber(text.substr(colon + 1), high) || !(high > low) || !std::isfinite(high - low)) {
-        throw UsageError(std::string(option) + " expects LOW:HIGH with LOW < HIGH, not '" +
-                         std::string(text) + "'");
-    }
-    return {low, high};
-}
-
-Vec3 point(std::string_view option, std::string_view text) {
-    const std::vector<std::string_view> parts = splitOn(text, ',');
-    double v[3];
-    if (parts.size() != 3 || !parseNumber(parts[0], v[0]) || !parseNumber(parts[1], v[1]) ||
-        !parseNumber(parts[2], v[2]) || !isFinite({v[0], v[1], v[2]})) {
-        throw UsageError(std::string(option) + " expects three finite numbers X,Y,Z, not '" +
-                         std::string(text) + "'");
-    }
-    return {v[0], v[1], v[2]};
-}
-
-std::vector<std::string> nameList(std::string_view option, std::string_view text) {
-    std::vector<std::string> names;
-    for (std::string_view name : splitOn(text, ',')) {
-        if (name.empty()) {
-            throw UsageError(std::string(option) + " expects names separated by commas, not '" +
-                             std::string(text) + "'");
+template <class Range>
+Read range(const std::string& name, std::optional<Range>& target) {
+    return [=, &target](const std::string& text) {
+        const std::size_t colon = text.find(':');
+        double low, high;
+        if (colon == std::string::npos || !parseNumber(text.substr(0, colon), low) ||
+            !parseNumber(text.substr(colon + 1), high) || !(high > low) ||
+            !std::isfinite(high - low)) {
+            throw malformed(name, "LOW:HIGH with LOW < HIGH", text);
         }
-        names.emplace_back(name);
-    }
-    return names;
+        target = Range{low, high};
+    };
 }
 
-// A whole number in [low, high], said in the user's terms when it is not.
-CLI::Validator wholeNumber(int low, int high) {
-    return CLI::Validator(
-        [low, high](std::string& text) -> std::string {
-            int v = 0;
-            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
-            if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
-                v < low || v > high) {
-                return "expects a whole number from " + std::to_string(low) + " to " +
-                       std::to_string(high) + ", not '" + text + "'";
-            }
-            return {};
-        },
-        "");
+// X,Y,Z, three finite numbers.
+template <class Target>
+Read point(const std::string& name, Target& target) {
+    return [=, &target](const std::string& text) {
+        const std::vector<std::string_view> parts = splitOn(text, ',');
+        double v[3];
+        if (parts.size() != 3 || !parseNumber(parts[0], v[0]) || !parseNumber(parts[1], v[1]) ||
+            !parseNumber(parts[2], v[2]) || !isFinite({v[0], v[1], v[2]})) {
+            throw malformed(name, "three finite numbers X,Y,Z", text);
+        }
+        target = Vec3{v[0], v[1], v[2]};
+    };
 }
-
-// A number `accepts` takes, said in the user's terms (`what`) when it is not one.
-template <class Accepts>
-CLI::Validator numberThat(Accepts accepts, const char* what) {
-    return CLI::Validator(
-        [accepts, what](std::string& text) -> std::string {
-            double v = 0.0;
-            if (!parseNumber(text, v) || !accepts(v)) {
-                return std::string("expects ") + what + ", not '" + text + "'";
-            }
-            return {};
-        },
-        "");
-}
-
-// What the two tables fill: the options both take (but the images' paths, whose defaults differ),
-// and each mode's own. Each starts from the requests' defaults.
-struct Requests {
-    JobRequest common;
-    RenderRequest render;
-    BakeRequest bake;
-};
 
 std::string defaultOf(int v) {
     return "(default " + std::to_string(v) + ")";
 }
 
-// The raw text of the options that need more than CLI11's conversions.
-struct RawOptions {
-    std::vector<std::string> settings, connections;
-    std::string cameraPosition, cameraTarget, cameraUp, pngRange, channels, resolution, tiles;
-    std::string exr, png;
-    std::vector<std::string> maps;
-    std::string mapRange, padding;
-    std::optional<double> fov;
-    std::string distribution;
+// What the tables fill: the options both modes take, into `shared` and the command line's own
+// fields, and each mode's own into its command. Each starts from the specs' defaults.
+struct Commands {
+    JobSettings shared;
+    OutputSpec sharedOutputs;  // the images' paths stay empty: each mode has its own default
+    std::optional<std::string> exr, png;
+    CommandLine line;
+    RenderCommand render;
+    BakeCommand bake;
 };
 
-// The one table of options, for the camera render or, with `bake`, for the bake subcommand: the
-// options both take are declared once, here, and given to both.
-void declareOptions(CLI::App& app, Requests& s, RawOptions& raw, bool bake) {
-    const JobRequest& defaults = s.common;
-    const ImageRequest& images = bake ? s.bake.images : s.render.images;  // the mode's defaults
+// The options both modes take that say what is hosted: the plug-in, its declaration, and what is
+// set on its shader.
+void declareHostedOptions(CLI::App& app, Commands& c) {
+    ShaderSpec& shader = c.shared.shader;
+    option(
+        app, "--plugin", "PATH", [&shader](const std::string& text) { shader.plugin = text; },
+        "the plug-in to load (default: the one built with this renderer)");
+    option(
+        app, "--declaration", "PATH",
+        [&shader](const std::string& text) { shader.declaration = text; },
+        "the shader's declaration (default: beside the plug-in, vantrel.decl)");
+    option(app, "--set", "NAME=VALUE", nameAndValue("--set", "NAME=VALUE", shader.settings),
+           "set a shader parameter by its declared name; booleans true/false,\n"
+           "on/off, yes/no or 1/0, vectors X,Y,Z, colours R,G,B[,A]",
+           true);
+    option(app, "--connect", "NAME=SHADER",
+           nameAndValue("--connect", "NAME=SHADER", shader.connections),
+           "connect a parameter to a built-in shader, evaluated at every read:\n"
+           "  gradient:AXIS:C0:C1:V0:V1  V0 at world coordinate AXIS = C0, V1 at C1\n"
+           "  checker:SIZE:V0:V1         3D checkerboard of cubes of edge SIZE",
+           true);
+}
+
+// The camera render's own options.
+void declareRenderOptions(CLI::App& app, RenderCommand& r) {
+    RenderSpec& job = r.job;
+    option(
+        app, "--mesh,--obj", "FILE",
+        [&job](const std::string& text) {
+            job.model = ModelSpec{text, std::nullopt, {}};
+        },
+        "render the model in this mesh file (any format assimp reads: OBJ, PLY,\n"
+        "STL, OFF, glTF 2, FBX, Collada, ...) where the file places it, instead\n"
+        "of the built-in sphere, slab and torus");
+    app.add_flag("--ground", job.ground,
+                 "put a ground plane under the model, touching its lowest point");
+    app.add_flag("--check", r.checkOnly,
+                 "check the options, the plug-in and the model, and render and write\n"
+                 "nothing (what a farm does before it submits)");
+    option(app, "--width", "N", whole("--width", 1, 65536, job.width),
+           "image width in pixels " + defaultOf(job.width));
+    option(app, "--height", "N", whole("--height", 1, 65536, job.height),
+           "image height in pixels " + defaultOf(job.height));
+    option(app, "--camera-position", "X,Y,Z", point("--camera-position", job.camera.position),
+           "where the camera stands (default: the scene's own view; for a model,\n"
+           "in front, above and to the right, far enough to see all of it)");
+    option(app, "--camera-target", "X,Y,Z", point("--camera-target", job.camera.target),
+           "the point the camera looks at (default: the scene's own; a model's\n"
+           "centre)");
+    const Vec3 up = job.camera.up;
+    option(app, "--camera-up", "X,Y,Z", point("--camera-up", job.camera.up),
+           "the direction that is up in the picture (default " + messageNumber(up.x) + "," +
+               messageNumber(up.y) + "," + messageNumber(up.z) + ")");
+    option(app, "--fov", "DEGREES",
+           number(
+               "--fov", [](double v) { return v > 0.0 && v < 180.0; },
+               "an angle above 0 and below 180 degrees", job.camera.verticalFovDegrees),
+           "vertical field of view (default " + messageNumber(kModelFovDegrees) +
+               "; built-in scene " + messageNumber(default_scene::kCameraFovDegrees) + ")");
+    option(app, "--turntable", "DEGREES",
+           number(
+               "--turntable", [](double v) { return v > -1e6 && v < 1e6; }, "a number of degrees",
+               job.camera.turntableDegrees),
+           "turn the camera about the vertical axis through its target");
+    CLI::Option* frames =
+        option(app, "--frames", "N", whole("--frames", 1, 9999, job.frames),
+               "render a turntable of N frames, frame k turned (k - 1) / N of a full\n"
+               "turn further; each frame's files take its number, out/vantrel.0001.exr");
+    option(
+        app, "--frame", "K",
+        [&job](const std::string& text) {
+            int k = 0;
+            if (!wholeNumber(text, 1, 9999, k)) {
+                throw malformed("--frame", "a whole number from 1 to 9999", text);
+            }
+            job.frameList = {k};
+        },
+        "with --frames, render only frame K (what a farm hands out)")
+        ->needs(frames);
+}
+
+// The bake's own options.
+void declareBakeOptions(CLI::App& app, BakeCommand& b) {
+    BakeSpec& job = b.job;
+    option(
+        app, "--mesh,--obj", "FILE", [&job](const std::string& text) { job.mesh.file = text; },
+        "the mesh file to bake (any format assimp reads), with texture\n"
+        "coordinates; its meshes are placed where the file places them")
+        ->required();
+    option(
+        app, "--resolution", "N|WxH",
+        [&job](const std::string& text) {
+            const std::size_t x = text.find('x');
+            const std::string_view all = text;
+            int w = 0, h = 0;
+            const bool ok = x == std::string::npos
+                                ? wholeNumber(all, 1, 65536, w) && (h = w, true)
+                                : wholeNumber(all.substr(0, x), 1, 65536, w) &&
+                                      wholeNumber(all.substr(x + 1), 1, 65536, h);
+            if (!ok)
+                throw malformed("--resolution", "N or WxH, whole numbers from 1 to 65536", text);
+            job.width = w;
+            job.height = h;
+        },
+        "texels of each image, N for N x N or WxH " + defaultOf(job.width));
+    option(
+        app, "--padding", "PX|all",
+        [&job](const std::string& text) {
+            if (text == "all") {
+                job.padding = kPaddingAll;
+            } else if (!wholeNumber(text, 0, 64, job.padding)) {
+                throw malformed("--padding", "a whole number from 0 to 64 or all", text);
+            }
+        },
+        "fill this many texels round the covered ones with the values of the\n"
+        "nearest covered texel, never across islands' edges; all: every texel\n"
+        "of the image " +
+            defaultOf(job.padding));
+    CLI::Option* udim =
+        app.add_flag("--udim", job.udim,
+                     "bake each UDIM tile (1001 + floor(u) + 10 floor(v)) into files\n"
+                     "of its own, the tile number before the extension");
+    option(
+        app, "--tiles", "LIST",
+        [&job](const std::string& text) {
+            try {
+                job.tiles = parseUdimTileList(text);
+            } catch (const std::invalid_argument& e) {
+                throw CLI::ValidationError("--tiles", e.what());
+            }
+        },
+        "with --udim, bake only these tiles, e.g. 1001,1003-1005 (default:\n"
+        "every tile that holds triangles)")
+        ->needs(udim);
+    app.add_flag("--list-tiles", b.listTiles,
+                 "with --udim, print the tiles the bake would bake, one a line, and write\n"
+                 "nothing (what a farm hands out)")
+        ->needs(udim);
+    CLI::Option* high = option(
+        app, "--high", "FILE",
+        [&job](const std::string& text) {
+            job.high = ModelSpec{text, std::nullopt, {}};
+        },
+        "bake this mesh file (the detailed model) into the texture\n"
+        "space of --mesh: each sample of --mesh is projected onto it\n"
+        "along --mesh's normal, and the plug-in shades it there");
+    const std::string fraction = messageNumber(100.0 * BakeSpec::kProjectionFraction);
+    const auto distance = [](const std::string& name, std::optional<double>& target) {
+        return number(
+            name, [](double v) { return v >= 0.0 && std::isfinite(v); },
+            "a finite distance of 0 or more", target);
+    };
+    option(app, "--front", "D", distance("--front", job.front),
+           "with --high, look for it this far outward from --mesh (default " + fraction +
+               "% of\nthe diameter of --mesh's bounding sphere)")
+        ->needs(high);
+    option(app, "--rear", "D", distance("--rear", job.rear),
+           "with --high, look for it this far inward (default " + fraction +
+               "% as\n"
+               "for --front); with --cage, this far beyond --mesh")
+        ->needs(high);
+    option(
+        app, "--cage", "FILE",
+        [&job](const std::string& text) {
+            job.cage = ModelSpec{text, std::nullopt, {}};
+        },
+        "with --high, project along the ray from this mesh (--mesh pushed\n"
+        "outward, its triangles in the same order) through --mesh instead")
+        ->needs(high);
+}
+
+// The options both modes take that say how the job is shaded, what it writes and what it says.
+void declareSharedOptions(CLI::App& app, Commands& c, bool bake) {
+    JobSettings& job = c.shared;
+    OutputSpec& out = c.sharedOutputs;
+    const OutputSpec defaults = bake ? OutputSpec::forBake() : OutputSpec::forRender();
+    option(app, "--samples", "N", whole("--samples", 1, 1024, job.samples),
+           std::string(bake ? "sample positions per texel" : "camera samples per pixel") +
+               ", spread evenly over it " + defaultOf(JobSettings{}.samples));
+    option(app, "--spread", "DEGREES",
+           number(
+               "--spread", [](double v) { return v >= 0.0 && v <= 180.0; },
+               "an angle from 0 to 180 degrees", job.spread.degrees),
+           "probe each sample along its own direction of a cone round the normal\n"
+           "of this full opening angle, 0 to 180 (default " +
+               messageNumber(ProbeSpread{}.degrees) + ": along the normal)");
+    const std::vector<std::string> distributions = {distributionName(ConeDistribution::kUniform),
+                                                    distributionName(ConeDistribution::kCosine)};
+    option(app, "--distribution", "uniform|cosine",
+           oneOf("--distribution", distributions,
+                 [&job](std::size_t i) {
+                     job.spread.distribution =
+                         i == 0 ? ConeDistribution::kUniform : ConeDistribution::kCosine;
+                 }),
+           "the directions of the cone: uniform in solid angle, or cosine-weighted\n"
+           "towards its axis (default " +
+               std::string(distributionName(ProbeSpread{}.distribution)) + ")");
+    option(app, "--threads", "N", whole("--threads", 0, 1024, job.threads),
+           "render threads (default: one per core)");
+    option(
+        app, "--exr", "PATH", [&c](const std::string& text) { c.exr = text; },
+        "the EXR image (default " + defaults.exr + ")");
+    option(
+        app, "--channels", "LIST",
+        [&out](const std::string& text) {
+            out.channels.clear();
+            for (std::string_view name : splitOn(text, ',')) {
+                if (name.empty()) {
+                    throw malformed("--channels", "names separated by commas", text);
+                }
+                out.channels.emplace_back(name);
+            }
+        },
+        "write only these channels to the EXR image, separated by commas: result\n"
+        "fields (all their channels), channel names such as hitNormal.X, and\n"
+        "position, objectId, coverage (default: all)");
+    std::vector<std::string> compressions;
+    for (const ExrCompression& compression : kExrCompressions)
+        compressions.push_back(compression.name);
+    option(app, "--compression", "NAME",
+           oneOf("--compression", compressions,
+                 [&out, compressions](std::size_t i) { out.compression = compressions[i]; }),
+           "the EXR image's lossless compression: " + alternatives(compressions) + "\n(default " +
+               defaults.compression + ": quick to write; zip: half the size, slower)");
+    app.add_flag("--half", out.half,
+                 "write colours, booleans, unit normals and derivatives and coverage as\n"
+                 "16-bit floats; distances, points and objectId stay 32-bit");
+    option(
+        app, "--png", "PATH", [&c](const std::string& text) { c.png = text; },
+        std::string(bake ? "the PNG picture, at most 1024 pixels across" : "the PNG picture") +
+            " (default " + defaults.png + ")");
+    option(
+        app, "--png-field", "NAME", [&out](const std::string& text) { out.pngField = text; },
+        "the result field the PNG shows (default " + defaults.pngField + ")");
+    option(app, "--png-range", "LOW:HIGH", range("--png-range", out.pngRange),
+           "values mapped onto the PNG's colour ramp (default 0 to the largest)");
+    option(app, "--map", "FIELD=PATH", nameAndValue("--map", "FIELD=PATH", out.maps),
+           "write one result field (or channel, or coverage) into an image of its\n"
+           "own, in the format the extension names: .png, .tif, .tga, .exr, ...;\n"
+           "grey for a scalar, RGB for a vector, RGBA for a colour" +
+               std::string(bake ? "; <UDIM> in PATH\nis the tile number" : ""),
+           true);
+    option(app, "--map-range", "LOW:HIGH", range("--map-range", out.mapRange),
+           "values mapped onto 0 to the largest value of the maps' integer formats,\n"
+           "clamped (default 0 to the map's largest value); unit vectors always take\n"
+           "0.5 + 0.5 v, colours and coverage 0 to 1; float formats hold the values");
+    option(app, "--map-depth", "8|16",
+           oneOf("--map-depth", {"8", "16"},
+                 [&out](std::size_t i) { out.mapDepth = i == 0 ? 8 : 16; }),
+           "bits per channel of the maps' integer formats (default 16 where the format\n"
+           "has it, PNG and TIFF; else 8)");
+    app.add_flag("--quiet", c.line.quiet, "no progress bar and no summary");
+    option(
+        app, "--summary", "PATH", [&c](const std::string& text) { c.line.summary = text; },
+        "write the job's summary as JSON to this file, also when it fails: the\n"
+        "files written and whether each is whole, what each image covered, the\n"
+        "samples and seconds");
+    app.add_flag("--list-outputs", c.line.listOutputs,
+                 "print the images the job would make and the files each writes, as\n"
+                 "JSON, and write nothing");
+}
+
+// The options of one mode, in the order --help gives them.
+void declareOptions(CLI::App& app, Commands& c, bool bake) {
     if (bake) {
         app.footer(
             "Sample positions spread over each texel of the mesh's first texture-coordinate set\n"
@@ -125,9 +412,8 @@ void declareOptions(CLI::App& app, Requests& s, RawOptions& raw, bool bake) {
             "result field of a tiled OpenEXR image, with a PNG picture of one of them; coverage\n"
             "is the fraction of a texel's samples shaded. The top row of an image is v = 1. The\n"
             "bake shades with " +
-            rendererDefaultsText() +
-            " before any --set,\n"
-            "so that backDistance is the thickness along the inward normal. Exit code 2: a\n"
+            rendererDefaultsText() + " before any --set,\nso that " + kPreviewField +
+            " is the thickness along the inward normal. Exit code 2: a\n"
             "malformed command line; 1: input that cannot be used.");
     } else {
         app.description(
@@ -135,13 +421,16 @@ void declareOptions(CLI::App& app, Requests& s, RawOptions& raw, bool bake) {
             "hits something is shaded by the plug-in, the samples of a pixel are averaged, and\n"
             "every result field goes into an OpenEXR image, with a PNG picture of one of them.\n"
             "'vantrel-render bake --help' shows how to bake the shader into a mesh's textures.\n");
-        app.footer(
-            "Every scene is rendered with " + rendererDefaultsText() +
-            "\n"
-            "before any --set: each camera hit is probed inward, from just inside the surface,\n"
-            "and the geometric results come out in world space; backDistance is then the\n"
-            "thickness along the inward normal. Exit code 2: a malformed command line; 1: input\n"
-            "that cannot be used.");
+        app.footer("Every scene is rendered with " + rendererDefaultsText() +
+                   "\n"
+                   "before any --set: each camera hit is probed inward, from just inside the "
+                   "surface,\n"
+                   "and the geometric results come out in world space; " +
+                   kPreviewField +
+                   " is then the\n"
+                   "thickness along the inward normal. Exit code 2: a malformed command line; 1: "
+                   "input\n"
+                   "that cannot be used.");
     }
     app.get_formatter()->column_width(28);
     // An option given again overrides the earlier value, so that a script's defaults can be
@@ -149,364 +438,100 @@ void declareOptions(CLI::App& app, Requests& s, RawOptions& raw, bool bake) {
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.get_formatter()->label("OPTIONS", "options");
     app.set_help_flag("-h,--help", "this text");
-    app.add_option("--plugin", s.common.shader.plugin,
-                   "the plug-in to load (default: the one built with this renderer)")
-        ->type_name("PATH");
-    app.add_option("--declaration", s.common.shader.declaration,
-                   "the shader's declaration (default: beside the plug-in, vantrel.decl)")
-        ->type_name("PATH");
+    declareHostedOptions(app, c);
     if (bake) {
-        app.add_option("--mesh,--obj", s.bake.mesh,
-                       "the mesh file to bake (any format assimp reads), with texture\n"
-                       "coordinates; its meshes are placed where the file places them")
-            ->type_name("FILE")
-            ->required();
-        app.add_option("--resolution", raw.resolution,
-                       "texels of each image, N for N x N or WxH " + defaultOf(s.bake.width))
-            ->type_name("N|WxH");
-        app.add_option("--padding", raw.padding,
-                       "fill this many texels round the covered ones with the values of the\n"
-                       "nearest covered texel, never across islands' edges; all: every texel\n"
-                       "of the image " +
-                           defaultOf(s.bake.padding))
-            ->type_name("PX|all");
-        auto* udim = app.add_flag("--udim", s.bake.udim,
-                                  "bake each UDIM tile (1001 + floor(u) + 10 floor(v)) into files\n"
-                                  "of its own, the tile number before the extension");
-        app.add_option("--tiles", raw.tiles,
-                       "with --udim, bake only these tiles, e.g. 1001,1003-1005 (default:\n"
-                       "every tile that holds triangles)")
-            ->type_name("LIST")
-            ->needs(udim);
-        app.add_flag("--list-tiles", s.bake.listTiles,
-                     "with --udim, print the tiles the bake would bake, one a line, and write\n"
-                     "nothing (what a farm hands out)")
-            ->needs(udim);
-        auto* high = app.add_option("--high", s.bake.high,
-                                    "bake this mesh file (the detailed model) into the texture\n"
-                                    "space of --mesh: each sample of --mesh is projected onto it\n"
-                                    "along --mesh's normal, and the plug-in shades it there")
-                         ->type_name("FILE");
-        const std::string fraction = messageNumber(100.0 * BakeRequest::kProjectionFraction);
-        const CLI::Validator finiteDistance =
-            numberThat([](double v) { return v >= 0.0 && std::isfinite(v); },
-                       "a finite distance of 0 or more");
-        app.add_option("--front", s.bake.front,
-                       "with --high, look for it this far outward from --mesh (default " +
-                           fraction + "% of\nthe diameter of --mesh's bounding sphere)")
-            ->type_name("D")
-            ->needs(high)
-            ->check(finiteDistance);
-        app.add_option("--rear", s.bake.rear,
-                       "with --high, look for it this far inward (default " + fraction +
-                           "% as\n"
-                           "for --front); with --cage, this far beyond --mesh")
-            ->type_name("D")
-            ->needs(high)
-            ->check(finiteDistance);
-        app.add_option("--cage", s.bake.cage,
-                       "with --high, project along the ray from this mesh (--mesh pushed\n"
-                       "outward, its triangles in the same order) through --mesh instead")
-            ->type_name("FILE")
-            ->needs(high);
+        declareBakeOptions(app, c.bake);
     } else {
-        app.add_option("--mesh,--obj", s.render.mesh,
-                       "render the model in this mesh file (any format assimp reads: OBJ, PLY,\n"
-                       "STL, OFF, glTF 2, FBX, Collada, ...) where the file places it, instead\n"
-                       "of the built-in sphere, slab and torus")
-            ->type_name("FILE");
-        app.add_flag("--ground", s.render.ground,
-                     "put a ground plane under the model, touching its lowest point");
-        app.add_flag("--check", s.render.checkOnly,
-                     "check the options, the plug-in and the model, and render and write\n"
-                     "nothing (what a farm does before it submits)");
+        declareRenderOptions(app, c.render);
     }
-    app.add_option("--set", raw.settings,
-                   "set a shader parameter by its declared name; booleans true/false,\n"
-                   "on/off, yes/no or 1/0, vectors X,Y,Z, colours R,G,B[,A]")
-        ->type_name("NAME=VALUE");
-    app.add_option("--connect", raw.connections,
-                   "connect a parameter to a built-in shader, evaluated at every read:\n"
-                   "  gradient:AXIS:C0:C1:V0:V1  V0 at world coordinate AXIS = C0, V1 at C1\n"
-                   "  checker:SIZE:V0:V1         3D checkerboard of cubes of edge SIZE")
-        ->type_name("NAME=SHADER");
-    if (!bake) {
-        app.add_option("--width", s.render.width,
-                       "image width in pixels " + defaultOf(s.render.width))
-            ->type_name("N")
-            ->check(wholeNumber(1, 65536));
-        app.add_option("--height", s.render.height,
-                       "image height in pixels " + defaultOf(s.render.height))
-            ->type_name("N")
-            ->check(wholeNumber(1, 65536));
-        app.add_option("--camera-position", raw.cameraPosition,
-                       "where the camera stands (default: the scene's own view; for a model,\n"
-                       "in front, above and to the right, far enough to see all of it)")
-            ->type_name("X,Y,Z");
-        app.add_option("--camera-target", raw.cameraTarget,
-                       "the point the camera looks at (default: the scene's own; a model's\n"
-                       "centre)")
-            ->type_name("X,Y,Z");
-        const Vec3 up = s.render.camera.up;
-        app.add_option("--camera-up", raw.cameraUp,
-                       "the direction that is up in the picture (default " + messageNumber(up.x) +
-                           "," + messageNumber(up.y) + "," + messageNumber(up.z) + ")")
-            ->type_name("X,Y,Z");
-        app.add_option("--fov", raw.fov,
-                       "vertical field of view (default " + messageNumber(kModelFovDegrees) +
-                           "; built-in scene " + messageNumber(default_scene::kCameraFovDegrees) +
-                           ")")
-            ->type_name("DEGREES")
-            ->check(numberThat([](double v) { return v > 0.0 && v < 180.0; },
-                               "an angle above 0 and below 180 degrees"));
-        app.add_option("--turntable", s.render.camera.turntableDegrees,
-                       "turn the camera about the vertical axis through its target")
-            ->type_name("DEGREES")
-            ->check(
-                numberThat([](double v) { return v > -1e6 && v < 1e6; }, "a number of degrees"));
-    }
-    app.add_option("--samples", s.common.samples,
-                   std::string(bake ? "sample positions per texel" : "camera samples per pixel") +
-                       ", spread evenly over it " + defaultOf(defaults.samples))
-        ->type_name("N")
-        ->check(wholeNumber(1, 1024));
-    app.add_option("--spread", s.common.spread.degrees,
-                   "probe each sample along its own direction of a cone round the normal\n"
-                   "of this full opening angle, 0 to 180 (default " +
-                       messageNumber(defaults.spread.degrees) + ": along the normal)")
-        ->type_name("DEGREES")
-        ->check(numberThat([](double v) { return v >= 0.0 && v <= 180.0; },
-                           "an angle from 0 to 180 degrees"));
-    app.add_option("--distribution", raw.distribution,
-                   "the directions of the cone: uniform in solid angle, or cosine-weighted\n"
-                   "towards its axis (default " +
-                       std::string(distributionName(defaults.spread.distribution)) + ")")
-        ->type_name("uniform|cosine")
-        ->check(CLI::IsMember({distributionName(ConeDistribution::kUniform),
-                               distributionName(ConeDistribution::kCosine)})
-                    .description(""));
-    app.add_option("--threads", s.common.threads, "render threads (default: one per core)")
-        ->type_name("N")
-        ->check(wholeNumber(0, 1024));
-    app.add_option("--exr", raw.exr, "the EXR image (default " + images.exr + ")")
-        ->type_name("PATH");
-    app.add_option("--channels", raw.channels,
-                   "write only these channels to the EXR image, separated by commas: result\n"
-                   "fields (all their channels), channel names such as hitNormal.X, and\n"
-                   "position, objectId, coverage (default: all)")
-        ->type_name("LIST");
-    std::vector<std::string> compressions;
-    for (const ExrCompression& c : kExrCompressions) compressions.push_back(c.name);
-    std::string compressionList;
-    for (std::size_t c = 0; c < compressions.size(); ++c)
-        compressionList += (c == 0                         ? ""
-                            : c + 1 == compressions.size() ? " or "
-                                                           : ", ") +
-                           compressions[c];
-    app.add_option("--compression", s.common.images.compression,
-                   "the EXR image's lossless compression: " + compressionList + "\n(default " +
-                       defaults.images.compression +
-                       ": quick to write; zip: half the size, slower)")
-        ->type_name("NAME")
-        ->check(CLI::IsMember(compressions).description(""));
-    app.add_flag("--half", s.common.images.half,
-                 "write colours, booleans, unit normals and derivatives and coverage as\n"
-                 "16-bit floats; distances, points and objectId stay 32-bit");
-    app.add_option(
-           "--png", raw.png,
-           std::string(bake ? "the PNG picture, at most 1024 pixels across" : "the PNG picture") +
-               " (default " + images.png + ")")
-        ->type_name("PATH");
-    app.add_option("--png-field", s.common.images.pngField,
-                   "the result field the PNG shows (default " + defaults.images.pngField + ")")
-        ->type_name("NAME");
-    app.add_option("--png-range", raw.pngRange,
-                   "values mapped onto the PNG's colour ramp (default 0 to the largest)")
-        ->type_name("LOW:HIGH");
-    app.add_option("--map", raw.maps,
-                   "write one result field (or channel, or coverage) into an image of its\n"
-                   "own, in the format the extension names: .png, .tif, .tga, .exr, ...;\n"
-                   "grey for a scalar, RGB for a vector, RGBA for a colour" +
-                       std::string(bake ? "; <UDIM> in PATH\nis the tile number" : ""))
-        ->type_name("FIELD=PATH");
-    app.add_option("--map-range", raw.mapRange,
-                   "values mapped onto 0 to the largest value of the maps' integer formats,\n"
-                   "clamped (default 0 to the map's largest value); unit vectors always take\n"
-                   "0.5 + 0.5 v, colours and coverage 0 to 1; float formats hold the values")
-        ->type_name("LOW:HIGH");
-    app.add_option("--map-depth", s.common.images.mapDepth,
-                   "bits per channel of the maps' integer formats (default 16 where the format\n"
-                   "has it, PNG and TIFF; else 8)")
-        ->type_name("8|16")
-        ->check(CLI::IsMember({8, 16}).description(""));
-    app.add_flag("--quiet", s.common.quiet, "no progress bar and no summary");
+    declareSharedOptions(app, c, bake);
 }
 
 constexpr const char* kBakeSummary =
     "bake the shader into texture maps of a mesh ('vantrel-render bake --help')";
 
-// N or WxH, each from 1 to 65536.
-void readResolution(const std::string& text, BakeRequest& bake) {
-    const std::size_t x = text.find('x');
-    int w = 0, h = 0;
-    const auto whole = [](std::string_view t, int& v) {
-        const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), v);
-        return !t.empty() && error == std::errc{} && end == t.data() + t.size() && v >= 1 &&
-               v <= 65536;
-    };
-    const std::string_view all = text;
-    const bool ok = x == std::string::npos
-                        ? whole(all, w) && (h = w, true)
-                        : whole(all.substr(0, x), w) && whole(all.substr(x + 1), h);
-    if (!ok) {
-        throw UsageError("--resolution expects N or WxH, whole numbers from 1 to 65536, not '" +
-                         text + "'");
-    }
-    bake.width = w;
-    bake.height = h;
-}
-
 // Every file a job writes has a path of its own, and only a UDIM bake's paths may name the tile.
-void checkOutputPaths(const ImageRequest& images, bool udim) {
-    std::vector<std::pair<std::string, std::string>> outputs = {{"--exr", images.exr},
-                                                                {"--png", images.png}};
-    for (const auto& [what, path] : images.maps) outputs.push_back({"--map " + what, path});
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        const auto& [option, path] = outputs[i];
+void checkOutputPaths(const OutputSpec& outputs, bool udim) {
+    std::vector<std::pair<std::string, std::string>> paths = {{"--exr", outputs.exr},
+                                                              {"--png", outputs.png}};
+    for (const auto& [what, path] : outputs.maps) paths.push_back({"--map " + what, path});
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const auto& [option, path] = paths[i];
         if (!udim && path.find(kUdimPlaceholder) != std::string::npos) {
             throw UsageError(option + "=" + path + ": " + kUdimPlaceholder +
                              " stands for the tile of a bake with --udim");
         }
         for (std::size_t j = 0; j < i; ++j) {
-            if (outputs[j].second == path) {
-                throw UsageError(outputs[j].first + " and " + option + " name the same file '" +
+            if (paths[j].second == path) {
+                throw UsageError(paths[j].first + " and " + option + " name the same file '" +
                                  path + "'");
             }
         }
     }
 }
 
-// A whole number of texels from 0 to 64, or all.
-void readPadding(const std::string& text, BakeRequest& bake) {
-    if (text == "all") {
-        bake.padding = BakeSettings::kPaddingAll;
-        return;
-    }
-    int v = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || v < 0 ||
-        v > 64) {
-        throw UsageError("--padding expects a whole number from 0 to 64 or all, not '" + text +
-                         "'");
-    }
-    bake.padding = v;
-}
-
 // The command line's two tables: the camera render's, and the bake subcommand's.
 struct Tables {
     CLI::App app{"", "vantrel-render"};
     CLI::App* bake;
-    Tables(Requests& s, RawOptions& raw) {
-        declareOptions(app, s, raw, false);
+    explicit Tables(Commands& c) {
+        declareOptions(app, c, false);
         bake = app.add_subcommand("bake", kBakeSummary);
-        declareOptions(*bake, s, raw, true);
+        declareOptions(*bake, c, true);
     }
 };
 
-// The mode's request with the options both tables take; the images' paths, where not given, are the
-// mode's own defaults.
-template <class Request>
-Request withCommonOptions(Request request, JobRequest common, bool exrGiven, bool pngGiven) {
-    if (!exrGiven) common.images.exr = request.images.exr;
-    if (!pngGiven) common.images.png = request.images.png;
-    static_cast<JobRequest&>(request) = std::move(common);
-    return request;
+// The mode's command with the options both tables take; the images' paths, where not given, are
+// the mode's own defaults.
+template <class Command>
+Command withSharedOptions(Command command, const Commands& c) {
+    static_cast<JobSettings&>(command.job) = c.shared;
+    OutputSpec outputs = c.sharedOutputs;
+    outputs.exr = c.exr.value_or(command.outputs.exr);
+    outputs.png = c.png.value_or(command.outputs.png);
+    command.outputs = std::move(outputs);
+    return command;
 }
 
 }  // namespace
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
-    Requests s;
-    RawOptions raw;
-    Tables tables(s, raw);
+    Commands c;
+    Tables tables(c);
     CLI::App& app = tables.app;
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         CommandLine help;
         help.help = true;
-        if (tables.bake->parsed()) help.job = BakeRequest{};
+        if (tables.bake->parsed()) help.command = BakeCommand{};
         return help;
     } catch (const CLI::ParseError& e) {
         throw UsageError(e.what());
     }
-    const bool baking = tables.bake->parsed();
-    if (baking) {
-        CLI::App& bake = *tables.bake;
+    CommandLine line = std::move(c.line);
+    if (tables.bake->parsed()) {
         // An option of the camera render given before `bake` would be taken and then ignored.
         for (const CLI::Option* option : app.get_options()) {
-            if (option->count() > 0 && bake.get_option_no_throw(option->get_name()) == nullptr) {
+            if (option->count() > 0 &&
+                tables.bake->get_option_no_throw(option->get_name()) == nullptr) {
                 throw UsageError(option->get_name() +
                                  " is an option of the camera render, not of 'bake'");
             }
         }
-        if (bake.count("--resolution")) readResolution(raw.resolution, s.bake);
-        if (bake.count("--padding")) readPadding(raw.padding, s.bake);
-        if (bake.count("--tiles")) {
-            try {
-                s.bake.tiles = parseUdimTileList(raw.tiles);
-            } catch (const std::invalid_argument& e) {
-                throw UsageError(std::string("--tiles: ") + e.what());
-            }
-        }
+        BakeCommand bake = withSharedOptions(std::move(c.bake), c);
+        checkOutputPaths(bake.outputs, bake.job.udim);
+        line.command = std::move(bake);
+    } else {
+        RenderCommand render = withSharedOptions(std::move(c.render), c);
+        checkOutputPaths(render.outputs, false);
+        line.command = std::move(render);
     }
-    JobRequest& common = s.common;
-    for (const std::string& text : raw.settings)
-        common.shader.settings.push_back(nameAndValue("--set", text));
-    for (const std::string& text : raw.connections)
-        common.shader.connections.push_back(nameAndValue("--connect", text));
-    CameraRequest& camera = s.render.camera;
-    if (app.count("--camera-position"))
-        camera.position = point("--camera-position", raw.cameraPosition);
-    if (app.count("--camera-target")) camera.target = point("--camera-target", raw.cameraTarget);
-    if (app.count("--camera-up")) camera.up = point("--camera-up", raw.cameraUp);
-    if (raw.fov) camera.verticalFovDegrees = raw.fov;
-    // Options that both tables have: the one given last on the command line holds the value.
-    const auto given = [&](const char* name) {
-        return app.count(name) > 0 || tables.bake->count(name) > 0;
-    };
-    if (given("--png-range")) {
-        const auto [low, high] = numberRange("--png-range", raw.pngRange);
-        common.images.pngRange = PreviewRange{low, high};
-    }
-    if (given("--map-range")) {
-        const auto [low, high] = numberRange("--map-range", raw.mapRange);
-        common.images.mapRange = MapRange{low, high};
-    }
-    for (const std::string& text : raw.maps)
-        common.images.maps.push_back(nameAndValue("--map", text));
-    if (given("--distribution")) {
-        common.spread.distribution = raw.distribution == distributionName(ConeDistribution::kCosine)
-                                         ? ConeDistribution::kCosine
-                                         : ConeDistribution::kUniform;
-    }
-    if (given("--channels")) common.images.channels = nameList("--channels", raw.channels);
-    common.images.exr = raw.exr;
-    common.images.png = raw.png;
-    const bool exr = given("--exr"), png = given("--png");
-    if (baking) {
-        BakeRequest request = withCommonOptions(std::move(s.bake), std::move(common), exr, png);
-        checkOutputPaths(request.images, request.udim);
-        return {std::move(request), false};
-    }
-    RenderRequest request = withCommonOptions(std::move(s.render), std::move(common), exr, png);
-    checkOutputPaths(request.images, false);
-    return {std::move(request), false};
+    return line;
 }
 
 std::string usageText(bool bake) {
-    Requests s;
-    RawOptions raw;
-    Tables tables(s, raw);
+    Commands c;
+    Tables tables(c);
     return bake ? tables.bake->help() : tables.app.help();
 }

@@ -1,23 +1,42 @@
-// The renderer's command line: one table of options (command_line.cpp), each declared once with
-// its help text, turned into the request of a camera render or of a bake (job_requests.h); --help
-// prints that table. Nothing below the command line sees the options themselves.
+// The renderer's command line: a table of options for each mode and one of those both take
+// (command_line.cpp), each option declared once with its help text and converted into its typed
+// place in the job spec where it is declared. --help prints the tables. Nothing below the command
+// line sees the options themselves.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <variant>
 
-#include "jobs/job_requests.h"
+#include "session/job_spec.h"
+#include "session/output_spec.h"
 
+// A malformed command line: main ends the run with exit code 2.
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-struct CommandLine {
-    std::variant<RenderRequest, BakeRequest> job;
-    bool help = false;  // print usageText(isBake()) and do nothing else
+struct RenderCommand {
+    RenderSpec job;
+    OutputSpec outputs = OutputSpec::forRender();
+    bool checkOnly = false;  // check the options, the plug-in and the model; render nothing
+};
 
-    bool isBake() const { return std::holds_alternative<BakeRequest>(job); }
+struct BakeCommand {
+    BakeSpec job;
+    OutputSpec outputs = OutputSpec::forBake();
+    bool listTiles = false;  // print the tiles it would bake, one a line, and bake nothing
+};
+
+struct CommandLine {
+    std::variant<RenderCommand, BakeCommand> command;
+    bool quiet = false;                  // no progress bar and no summary
+    std::optional<std::string> summary;  // write the job's summary as JSON to this file
+    bool listOutputs = false;  // print what the job would write, as JSON, and write nothing
+    bool help = false;         // print usageText(isBake()) and do nothing else
+
+    bool isBake() const { return std::holds_alternative<BakeCommand>(command); }
 };
 
 // Throws UsageError for an unknown option, a missing or malformed value.

@@ -1,25 +1,158 @@
-// vantrel-render: a reference renderer that hosts the vantrel plug-in. The one place where errors
-// become messages and exit codes: 2 for a malformed command line, 1 for anything a job cannot use
-// or write.
+// vantrel-render: a reference renderer that hosts the vantrel plug-in; the command line in front
+// of the renderer's one entrance (session/session.h). The one place where errors become messages
+// and exit codes: 2 for a malformed command line, 1 for anything a job cannot use or write.
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <new>
 
+#include "base/file_error.h"
+#include "base/names.h"
 #include "cli/command_line.h"
-#include "jobs/bake_job.h"
-#include "jobs/render_job.h"
+#include "cli/job_report.h"
+#include "images/whole_file.h"
+#include "session/file_sink.h"
+#include "session/session.h"
 
 namespace {
 
-void run(const RenderRequest& request) {
-    runRenderJob(request);
+void warn(const std::vector<std::string>& warnings) {
+    for (const std::string& w : warnings)
+        std::fprintf(stderr, "vantrel-render: warning: %s\n", w.c_str());
 }
-void run(const BakeRequest& request) {
-    if (request.listTiles) {
-        listBakeTiles(request);
-    } else {
-        runBakeJob(request);
+
+// A job run from the command line, and what is known of it however it ends.
+struct CommandRun {
+    const CommandLine& line;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<FileSink> files;
+    JobOutcome outcome;
+
+    bool bake() const { return line.isBake(); }
+    const OutputSpec& outputs() const {
+        return std::visit([](const auto& c) -> const OutputSpec& { return c.outputs; },
+                          line.command);
     }
+
+    void run();
+    void runRender(const RenderCommand& command);
+    void runBake(const BakeCommand& command);
+    void say(const std::vector<std::string>& warnings) {
+        outcome.warnings.insert(outcome.warnings.end(), warnings.begin(), warnings.end());
+        warn(warnings);
+    }
+};
+
+void CommandRun::run() {
+    outcome.bake = bake();
+    // The plug-in and the outputs are checked before the models are read.
+    session =
+        std::visit([](const auto& c) { return std::make_unique<Session>(c.job); }, line.command);
+    outcome.threads = session->threads();
+    files = std::make_unique<FileSink>(*session, outputs());
+    outcome.files = files.get();
+    outcome.planned = session->images();
+    say(session->takeWarnings());
+    if (line.listOutputs) {
+        std::fputs(outputListJson(bake(), outcome.planned, outputs()).c_str(), stdout);
+        return;
+    }
+    std::visit(
+        [this](const auto& command) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(command)>, BakeCommand>) {
+                runBake(command);
+            } else {
+                runRender(command);
+            }
+        },
+        line.command);
+    say(session->takeWarnings());
+}
+
+void CommandRun::runRender(const RenderCommand& command) {
+    if (command.checkOnly) return;
+    RunControl control;
+    control.progressBar = !line.quiet;
+    control.imageDone = [this](const ImageResult& r) { outcome.shaded.push_back(r); };
+    const JobResult result = session->run(*files, control);
+    outcome.seconds = result.seconds;
+    if (line.quiet) return;
+    const RenderSpec& job = command.job;
+    for (std::size_t i = 0; i < result.images.size(); ++i) {
+        const FileSink::Written& w = files->written()[i];
+        const double writeSeconds = files->writeSeconds() / double(result.images.size());
+        std::string maps;
+        for (const std::string& m : w.maps) maps += (maps.empty() ? "; maps: " : ", ") + m;
+        std::fprintf(stderr,
+                     "%d x %d, %d samples per pixel%s, %d threads: rendered in %.2f s (%zu pixels "
+                     "hit), written in %.2f s: %s (%zu channels), %s (%s, %g to %g)%s\n",
+                     job.width, job.height, job.samples, spreadText(job.spread).c_str(),
+                     result.threads, result.seconds / double(result.images.size()) - writeSeconds,
+                     result.images[i].counts.covered, writeSeconds, w.paths.exr.c_str(),
+                     files->exrChannelCount(), w.paths.png.c_str(),
+                     files->shownField().name.c_str(), w.pngRange.low, w.pngRange.high,
+                     maps.c_str());
+    }
+}
+
+void CommandRun::runBake(const BakeCommand& command) {
+    if (command.listTiles) {
+        for (const JobImage& image : outcome.planned) std::printf("%d\n", image.tile);
+        return;
+    }
+    const BakeSpec& job = command.job;
+    RunControl control;
+    control.progressBar = !line.quiet;
+    control.imageDone = [&](const ImageResult& r) {
+        outcome.shaded.push_back(r);
+        if (line.quiet) return;
+        const FileSink::Written& w = files->written().back();
+        std::string maps;
+        for (const std::string& m : w.maps) maps += (maps.empty() ? "; maps: " : ", ") + m;
+        const std::string unprojected =
+            job.high ? ", " + std::to_string(r.counts.unprojected) + " unprojected" : "";
+        std::fprintf(stderr, "%s: %zu texels covered, %zu padded%s; %s (%s, %g to %g)%s\n",
+                     w.paths.exr.c_str(), r.counts.covered, r.counts.padded, unprojected.c_str(),
+                     w.paths.png.c_str(), files->shownField().name.c_str(), w.pngRange.low,
+                     w.pngRange.high, maps.c_str());
+    };
+    const JobResult result = session->run(*files, control);
+    outcome.seconds = result.seconds;
+    if (line.quiet) return;
+    const std::size_t count = result.images.size();
+    const double texels = double(job.width) * job.height * double(count);
+    std::string projection;
+    if (job.high) {
+        const ProjectionDistances d = session->projectionDistances();
+        projection = " projected onto '" + job.high->label() + "'" +
+                     (job.cage ? " from the cage '" + job.cage->label() + "'" : std::string()) +
+                     " (front " + messageNumber(d.front) + ", rear " + messageNumber(d.rear) + ")";
+    }
+    std::fprintf(stderr,
+                 "baked %zu image%s of %d x %d texels%s, %d samples per texel%s, %d threads, "
+                 "in %.2f s: %.0f texels per second, %zu surface samples shaded\n",
+                 count, count == 1 ? "" : "s", job.width, job.height, projection.c_str(),
+                 job.samples, spreadText(job.spread).c_str(), result.threads, result.seconds,
+                 texels / result.seconds, result.total.samples);
+}
+
+// Writes the JSON summary where --summary asks, whole or not at all; a summary that cannot be
+// written is said, and fails a run that succeeded.
+int writeSummary(const CommandLine& line, const JobOutcome& outcome) {
+    if (!line.summary) return outcome.exitCode;
+    try {
+        WholeFile file(FileError::File::kSummary, *line.summary);
+        std::FILE* out = std::fopen(file.partialPath().c_str(), "w");
+        if (out == nullptr) throw file.failure("it cannot be opened");
+        const std::string text = summaryJson(outcome);
+        const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+        if (std::fclose(out) != 0 || !written) throw file.failure("it cannot be written");
+        file.name();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vantrel-render: error: %s\n", e.what());
+        return outcome.exitCode == 0 ? 1 : outcome.exitCode;
+    }
+    return outcome.exitCode;
 }
 
 }  // namespace
@@ -37,21 +170,24 @@ int main(int argc, char** argv) {
         std::fputs(usageText(line.isBake()).c_str(), stdout);
         return 0;
     }
+    CommandRun job{line, nullptr, nullptr, {}};
     try {
-        std::visit([](const auto& request) { run(request); }, line.job);
+        job.run();
     } catch (const std::bad_alloc&) {
-        // Both jobs make an image of width x height pixels or texels.
-        std::visit(
-            [](const auto& request) {
-                std::fprintf(stderr,
-                             "vantrel-render: error: not enough memory for a %d x %d image\n",
-                             request.width, request.height);
+        // Every job makes images of width x height pixels or texels.
+        const auto [width, height] = std::visit(
+            [](const auto& c) {
+                return std::pair{c.job.width, c.job.height};
             },
-            line.job);
-        return 1;
+            line.command);
+        job.outcome.error = "not enough memory for a " + std::to_string(width) + " x " +
+                            std::to_string(height) + " image";
+        job.outcome.exitCode = 1;
+        std::fprintf(stderr, "vantrel-render: error: %s\n", job.outcome.error.c_str());
     } catch (const std::exception& e) {
+        job.outcome.error = e.what();
+        job.outcome.exitCode = 1;
         std::fprintf(stderr, "vantrel-render: error: %s\n", e.what());
-        return 1;
     }
-    return 0;
+    return writeSummary(line, job.outcome);
 }

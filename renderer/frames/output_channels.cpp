@@ -1,7 +1,7 @@
 #include "frames/output_channels.h"
 
 #include "base/names.h"
-#include "hosting/parameter_values.h"
+#include "base/request_error.h"
 
 std::vector<OutputChannel> outputChannels(const std::vector<FrameChannel>& channels,
                                           const std::vector<std::string>& names, bool half) {
@@ -20,9 +20,9 @@ std::vector<OutputChannel> outputChannels(const std::vector<FrameChannel>& chann
                 if (c == 0 || channels[c].group != channels[c - 1].group)
                     groups.push_back(channels[c].group);
             }
-            throw ParameterError("--channels: there is no channel or result '" + name +
-                                 "' (the results and the renderer's own: " + joinedNames(groups) +
-                                 ")");
+            throw RequestError("--channels: there is no channel or result '" + name +
+                               "' (the results and the renderer's own: " + joinedNames(groups) +
+                               ")");
         }
     }
     std::vector<OutputChannel> out;

@@ -6,8 +6,8 @@
 // render the state belongs to (hosting/host_calls.h); the library keeps nothing of its own.
 #include <dlfcn.h>
 
-#include "hosting/host_calls.h"
 #include "host_function_lookup.h"
+#include "hosting/host_calls.h"
 #include "vantrel_export.h"
 
 // The two calls are written out; every transform is made from the list. A new call needs its
@@ -29,10 +29,10 @@ VANTREL_EXPORT int32_t mi_trace_reflection(Color* result, RenderState* state,
 }
 
 #define HOST_LIBRARY_CALL(name, result, parameters)
-#define HOST_LIBRARY_TRANSFORM(name, kind, direction, space)                          \
+#define HOST_LIBRARY_TRANSFORM(name, kind, direction, space)                         \
     VANTREL_EXPORT int32_t name(RenderState* state, Vector* out, const Vector* in) { \
-        const HostCalls* calls = hostCallsOf(state);                                  \
-        return calls ? calls->name(state, out, in) : 0;                               \
+        const HostCalls* calls = hostCallsOf(state);                                 \
+        return calls ? calls->name(state, out, in) : 0;                              \
     }
 VANTREL_HOST_FUNCTIONS(HOST_LIBRARY_CALL, HOST_LIBRARY_TRANSFORM)
 #undef HOST_LIBRARY_CALL

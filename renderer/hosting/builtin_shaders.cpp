@@ -48,7 +48,7 @@ BuiltinShader parseBuiltinShader(std::string_view text) {
         shader.second = numbers[2];
         return shader;
     }
-    throw ParameterError("'" + std::string(text) +
-                         "' is not a built-in shader (gradient:AXIS:C0:C1:V0:V1 with AXIS x, y or "
-                         "z and C0 != C1, or checker:SIZE:V0:V1 with SIZE > 0)");
+    throw RequestError("'" + std::string(text) +
+                       "' is not a built-in shader (gradient:AXIS:C0:C1:V0:V1 with AXIS x, y or "
+                       "z and C0 != C1, or checker:SIZE:V0:V1 with SIZE > 0)");
 }

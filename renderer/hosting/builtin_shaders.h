@@ -22,5 +22,5 @@ struct BuiltinShader {
     double valueAt(const Vec3& worldPoint) const;
 };
 
-// Throws ParameterError (parameter_values.h) when the text is not one of the forms above.
+// Throws RequestError when the text is not one of the forms above.
 BuiltinShader parseBuiltinShader(std::string_view text);

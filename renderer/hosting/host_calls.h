@@ -10,7 +10,7 @@
 struct HostCalls {
 #define VANTREL_HOST_CALL_ENTRY(name, result, parameters) result(*name) parameters;
 #define VANTREL_HOST_TRANSFORM_ENTRY(name, kind, direction, space) \
-    int32_t (*name)(RenderState * state, Vector * out, const Vector * in);
+    int32_t (*name)(RenderState * state, Vector * out, const Vector* in);
     VANTREL_HOST_FUNCTIONS(VANTREL_HOST_CALL_ENTRY, VANTREL_HOST_TRANSFORM_ENTRY)
 #undef VANTREL_HOST_CALL_ENTRY
 #undef VANTREL_HOST_TRANSFORM_ENTRY

@@ -2,8 +2,10 @@
 
 #include <utility>
 
-HostedScene::HostedScene(Scene scene, const Affine& internalToWorld, const ShaderInstance& instance)
+HostedScene::HostedScene(Scene scene, const Affine& internalToWorld, const ShaderInstance& instance,
+                         std::unique_ptr<const TriangleSurfaces> placed)
     : scene_(std::move(scene)),
       spaces_(RenderSpaces::around(scene_, internalToWorld)),
-      tracer_(scene_, spaces_.worldToInternal()),
+      meshes_(placed ? std::move(placed) : placeMeshes(scene_.objects, spaces_.worldToInternal())),
+      tracer_(*meshes_, scene_, spaces_.worldToInternal()),
       context_{&scene_, &tracer_, &spaces_, &instance} {}

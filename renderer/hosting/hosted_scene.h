@@ -1,19 +1,25 @@
 // A scene as the plug-in's host functions see it: its spaces against the renderer's internal
-// space, the ray tracer over it in that space, and the context every render state points to. The
-// internal space is a camera's (render_spaces.h); `internalToWorld` says where it stands: the
-// camera of a render, or for a bake the camera that would frame the model.
+// space, its meshes placed there, the ray tracer over them, and the context every render state
+// points to. The internal space is a camera's (render_spaces.h); `internalToWorld` says where it
+// stands: the camera of a render, or for a bake the camera that would frame the model.
 #pragma once
+
+#include <memory>
 
 #include "hosting/render_states.h"
 #include "hosting/shader_instance.h"
 #include "scene/ray_tracer.h"
 #include "scene/render_spaces.h"
 #include "scene/scene.h"
+#include "scene/triangle_surfaces.h"
 
 class HostedScene {
    public:
-    // Throws std::runtime_error when the ray tracer cannot take the scene.
-    HostedScene(Scene scene, const Affine& internalToWorld, const ShaderInstance& instance);
+    // Places the scene's meshes in internal space, unless `placed` holds them already (a bake
+    // places its mesh first, to read its texture space where it will stay). Throws
+    // std::runtime_error when a mesh cannot be placed or the ray tracer cannot take the scene.
+    HostedScene(Scene scene, const Affine& internalToWorld, const ShaderInstance& instance,
+                std::unique_ptr<const TriangleSurfaces> placed = nullptr);
     HostedScene(const HostedScene&) = delete;
     HostedScene& operator=(const HostedScene&) = delete;
 
@@ -25,6 +31,7 @@ class HostedScene {
    private:
     Scene scene_;
     RenderSpaces spaces_;
+    std::unique_ptr<const TriangleSurfaces> meshes_;
     RayTracer tracer_;
     RenderContext context_;
 };

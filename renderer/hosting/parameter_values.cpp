@@ -25,19 +25,12 @@ bool parseFloats(std::string_view text, std::size_t minimum, std::size_t maximum
 
 }  // namespace
 
-bool parseNumber(std::string_view text, double& value) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return false;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc{} && end == text.data() + text.size();
-}
-
 void writeParameterValue(const DeclaredField& field, std::string_view text, void* destination) {
     const auto fail = [&](const std::string& expected) {
-        return ParameterError("parameter '" + field.name + "' is " +
-                              (field.type == FieldType::kInteger ? "an " : "a ") +
-                              nameOf(field.type) + ": '" + std::string(text) + "' is not one (" +
-                              expected + ")");
+        return RequestError("parameter '" + field.name + "' is " +
+                            (field.type == FieldType::kInteger ? "an " : "a ") +
+                            nameOf(field.type) + ": '" + std::string(text) + "' is not one (" +
+                            expected + ")");
     };
     switch (field.type) {
         case FieldType::kBoolean: {
@@ -119,17 +112,6 @@ void writeNumberAs(FieldType type, double value, void* destination) {
             std::memcpy(destination, &v, sizeof v);
             return;
         }
-    }
-}
-
-std::vector<std::string_view> splitOn(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t at = text.find(separator, start);
-        parts.push_back(text.substr(start, at - start));
-        if (at == std::string_view::npos) return parts;
-        start = at + 1;
     }
 }
 

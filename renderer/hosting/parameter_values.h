@@ -7,11 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/request_error.h"
+#include "base/text_values.h"
 #include "declaration.h"
-
-struct ParameterError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 // Reads `text` as a value of the field's type and writes it, sizeOf(type) bytes, to
 // `destination`:
@@ -20,7 +18,7 @@ struct ParameterError : std::runtime_error {
 //   scalar   a number (also nan, inf, -0)
 //   vector   X,Y,Z
 //   color    R,G,B or R,G,B,A (A defaults to 1)
-// Throws ParameterError naming the field when the text is not such a value.
+// Throws RequestError naming the field when the text is not such a value.
 void writeParameterValue(const DeclaredField& field, std::string_view text, void* destination);
 
 // Writes one number as a value of `type`: a boolean is 1 unless the number is 0, an integer the
@@ -31,9 +29,3 @@ void writeNumberAs(FieldType type, double value, void* destination);
 // scalars, vectors and colours as the shortest numbers that read back to the same floats,
 // separated by commas.
 std::string parameterValueText(FieldType type, const void* source);
-
-// Reads a number that is the whole text and nothing else; false otherwise.
-bool parseNumber(std::string_view text, double& value);
-
-// The pieces of `text` between `separator`s, empty ones included.
-std::vector<std::string_view> splitOn(std::string_view text, char separator);

@@ -13,7 +13,7 @@ ShaderInstance::ShaderInstance(const Declaration& declaration)
 
 const DeclaredField& ShaderInstance::field(std::string_view name) const {
     if (const DeclaredField* f = declaration_.parameter(name)) return *f;
-    throw ParameterError(
+    throw RequestError(
         "shader '" + declaration_.shader + "' has no parameter '" + std::string(name) +
         "' (its parameters: " +
         joinedNames(declaration_.parameters, [](const DeclaredField& f) { return f.name; }) + ")");

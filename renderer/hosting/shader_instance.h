@@ -19,7 +19,7 @@ class ShaderInstance {
     ShaderInstance& operator=(const ShaderInstance&) = delete;
 
     // Sets a parameter by its declared name from its text form (parameter_values.h). Throws
-    // ParameterError for a name the declaration does not have or a value of the wrong type.
+    // RequestError for a name the declaration does not have or a value of the wrong type.
     void set(std::string_view name, std::string_view value);
 
     // Connects a parameter to a built-in shader: every read of it then runs that shader.

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "base/names.h"
-#include "hosting/parameter_values.h"
+#include "base/request_error.h"
 #include "images/whole_file.h"
 
 namespace {
@@ -43,8 +43,8 @@ MapPlan planMap(const MapWriter& writer, const std::vector<FrameChannel>& channe
             if (std::find(fields.begin(), fields.end(), c.group) == fields.end())
                 fields.push_back(c.group);
         }
-        throw ParameterError("--map: there is no field or channel '" + what +
-                             "' (fields: " + joinedNames(fields) + ")");
+        throw RequestError("--map: there is no field or channel '" + what +
+                           "' (fields: " + joinedNames(fields) + ")");
     }
     // What kind of values: by the component the first channel is (NAME.X, NAME.R, ...).
     const FrameChannel& first = channels[plan.channels.front()];
@@ -60,9 +60,9 @@ MapPlan planMap(const MapWriter& writer, const std::vector<FrameChannel>& channe
 
     const std::optional<std::string> format = writer.format(path);
     if (!format) {
-        throw ParameterError("--map " + what + "=" + path +
-                             ": no image writer takes that file's extension (PNG, TIFF, TGA, EXR, "
-                             "...)");
+        throw RequestError("--map " + what + "=" + path +
+                           ": no image writer takes that file's extension (PNG, TIFF, TGA, EXR, "
+                           "...)");
     }
     plan.format = *format;
     if (isFloatFormat(plan.format)) {
@@ -70,8 +70,8 @@ MapPlan planMap(const MapWriter& writer, const std::vector<FrameChannel>& channe
     } else {
         plan.bits = depth.value_or(holdsSixteenBits(plan.format) ? 16 : 8);
         if (plan.bits == 16 && !holdsSixteenBits(plan.format)) {
-            throw ParameterError("--map " + what + "=" + path + ": a " + plan.format +
-                                 " image cannot hold 16 bits per channel (--map-depth 8)");
+            throw RequestError("--map " + what + "=" + path + ": a " + plan.format +
+                               " image cannot hold 16 bits per channel (--map-depth 8)");
         }
     }
     return plan;

@@ -35,7 +35,7 @@ struct MapPlan {
     const MapWriter* writer;
 };
 
-// Throws ParameterError when `what` is no field or channel of `channels`, when no writer takes the
+// Throws RequestError when `what` is no field or channel of `channels`, when no writer takes the
 // path's extension, or when the format cannot hold `depth` bits (8 or 16; none: 16 where the format
 // has it, else 8).
 MapPlan planMap(const MapWriter& writer, const std::vector<FrameChannel>& channels,

@@ -87,16 +87,17 @@ void sphereIntersect(const RTCIntersectFunctionNArguments* args) {
 struct RayTracer::Impl {
     RTCDevice device = nullptr;
     RTCScene scene = nullptr;
-    TriangleSurfaces meshes{0};                        // by object; empty for spheres
+    const TriangleSurfaces& meshes;                    // by object; empty for spheres
     std::vector<std::unique_ptr<SphereData>> spheres;  // by object; null for meshes
+
+    explicit Impl(const TriangleSurfaces& m) : meshes(m) {}
 
     ~Impl() {
         if (scene) rtcReleaseScene(scene);
         if (device) rtcReleaseDevice(device);
     }
 
-    void addMesh(uint32_t object, TriangleMesh&& mesh, const Affine& objectToInternal) {
-        meshes.add(object, std::move(mesh), objectToInternal);
+    void addMesh(uint32_t object) {
         const InternalMesh& data = meshes.mesh(object);
 
         RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
@@ -174,8 +175,9 @@ struct RayTracer::Impl {
     }
 };
 
-RayTracer::RayTracer(Scene& scene, const Affine& worldToInternal)
-    : impl_(std::make_unique<Impl>()) {
+RayTracer::RayTracer(const TriangleSurfaces& meshes, const Scene& scene,
+                     const Affine& worldToInternal)
+    : impl_(std::make_unique<Impl>(meshes)) {
     Impl& m = *impl_;
     m.device = rtcNewDevice(nullptr);
     if (!m.device) throw std::runtime_error("Embree could not start a device");
@@ -185,15 +187,13 @@ RayTracer::RayTracer(Scene& scene, const Affine& worldToInternal)
     // in renders and bakes (one projected sample in 6.5 million of a sculpt's bake).
     rtcSetSceneFlags(m.scene, RTC_SCENE_FLAG_CONTEXT_FILTER_FUNCTION);
     rtcSetSceneBuildQuality(m.scene, RTC_BUILD_QUALITY_HIGH);
-    m.meshes = TriangleSurfaces(scene.objects.size());
     m.spheres.resize(scene.objects.size());
     for (uint32_t i = 0; i < uint32_t(scene.objects.size()); ++i) {
-        SceneObject& object = scene.objects[i];
-        const Affine objectToInternal = ::objectToInternal(object, worldToInternal);
-        if (auto* mesh = std::get_if<TriangleMesh>(&object.shape)) {
-            m.addMesh(i, std::move(*mesh), objectToInternal);
+        const SceneObject& object = scene.objects[i];
+        if (std::holds_alternative<TriangleMesh>(object.shape)) {
+            m.addMesh(i);
         } else {
-            m.addSphere(i, object.name, objectToInternal);
+            m.addSphere(i, object.name, objectToInternal(object, worldToInternal));
         }
     }
     rtcCommitScene(m.scene);

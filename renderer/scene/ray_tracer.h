@@ -13,11 +13,11 @@
 
 class RayTracer {
    public:
-    // Builds the acceleration structure with every object in internal space. The meshes'
-    // geometry is taken over, not copied (the scene's meshes are left empty): the tracer holds the
-    // one copy that shading reads and Embree shares. Throws std::runtime_error when Embree cannot
-    // start or a sphere's transform does not keep it round.
-    RayTracer(Scene& scene, const Affine& worldToInternal);
+    // Builds the acceleration structure over the scene's meshes, already placed in internal space
+    // (`meshes`, placeMeshes()), and its spheres. `meshes` is the one copy of the geometry that
+    // shading reads; Embree shares its triangles, so it must outlive the tracer. Throws
+    // std::runtime_error when Embree cannot start or a sphere's transform does not keep it round.
+    RayTracer(const TriangleSurfaces& meshes, const Scene& scene, const Affine& worldToInternal);
     ~RayTracer();
     RayTracer(const RayTracer&) = delete;
     RayTracer& operator=(const RayTracer&) = delete;

@@ -35,6 +35,17 @@ Affine objectToInternal(const SceneObject& object, const Affine& worldToInternal
     return placed;
 }
 
+std::unique_ptr<const TriangleSurfaces> placeMeshes(std::vector<SceneObject>& objects,
+                                                    const Affine& worldToInternal) {
+    auto placed = std::make_unique<TriangleSurfaces>(objects.size());
+    for (uint32_t i = 0; i < uint32_t(objects.size()); ++i) {
+        SceneObject& object = objects[i];
+        if (auto* mesh = std::get_if<TriangleMesh>(&object.shape))
+            placed->add(i, std::move(*mesh), objectToInternal(object, worldToInternal));
+    }
+    return placed;
+}
+
 void TriangleSurfaces::add(uint32_t object, TriangleMesh mesh, const Affine& objectToInternal) {
     for (const auto& tri : mesh.triangles) {
         for (uint32_t index : tri) {

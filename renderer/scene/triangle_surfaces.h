@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "scene/affine.h"
@@ -23,6 +24,14 @@ struct InternalMesh {
 // Where an object of the scene lies against the internal space. Throws std::runtime_error when its
 // transform flattens it.
 Affine objectToInternal(const SceneObject& object, const Affine& worldToInternal);
+
+class TriangleSurfaces;
+
+// The meshes among `objects` placed in internal space, by object index, taken over (the objects'
+// meshes are left empty). Throws std::runtime_error when an object's transform flattens it or a
+// triangle refers to a vertex its mesh does not have.
+std::unique_ptr<const TriangleSurfaces> placeMeshes(std::vector<SceneObject>& objects,
+                                                    const Affine& worldToInternal);
 
 class TriangleSurfaces {
    public:

@@ -1,28 +1,22 @@
-// How an image was made, for its EXR header: the renderer and its version, the plug-in and its
-// version, the scene, the camera, the samples, and every parameter's value or connection.
+// How an image was made, for the headers of its files: the renderer and its version, the plug-in
+// and its version, the scene, the camera, the samples and the cone, every parameter's value or
+// connection, and a bake's own settings. String attributes named vantrel/...
 #pragma once
 
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "hosting/shader_instance.h"
+#include "hosting/plugin_host.h"
 #include "images/exr_output.h"
 #include "scene/scene.h"
+#include "session/job_spec.h"
+#include "sources/bake/high_projection.h"
 
-struct RenderRecord {
-    std::string pluginPath;
-    int32_t pluginVersion;
-    std::string declarationPath;
-    std::string sceneSource;  // "built-in" or the mesh file's path
-    bool ground;
-    int samples;
-    double spreadDegrees;      // the cone of probe directions; 0: along the normal
-    const char* distribution;  // of the directions in the cone
-    Camera camera;
-    const ShaderInstance* instance;
-    std::vector<std::pair<std::string, std::string>> connections;  // NAME, built-in shader
-};
+// `scene` is "built-in" or the model's file; a connected parameter's value is "connected to
+// SHADER".
+ExrAttributes jobAttributes(const PluginHost& host, const JobSettings& job,
+                            const std::string& scene, bool ground, const Camera& camera);
 
-// String attributes named vantrel/...; a connected parameter's value is "connected to SHADER".
-ExrAttributes exrAttributes(const RenderRecord& record);
+// A bake's own: its resolution and padding, the image's UDIM tile (0: none), and with HIGH the
+// models and distances of the projection.
+void addBakeAttributes(ExrAttributes& attributes, const BakeSpec& bake,
+                       const ProjectionDistances& distances, int tile);

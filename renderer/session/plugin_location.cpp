@@ -1,59 +1,41 @@
 #include "session/plugin_location.h"
 
-#include <dlfcn.h>
-
+#include <filesystem>
 #include <system_error>
+
+#include "hosting/host_calls.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Set by the build: the plug-in and the map writer built with this renderer, the folder the
-// renderer is built in, and their paths relative to the folder the renderer is installed in.
+// Set by the build: the plug-in and the map writer built with this renderer, the folder the host
+// library is built in, and the file names the installation gives the two modules.
 constexpr const char* kBuiltPlugin = VANTREL_BUILT_PLUGIN;
 constexpr const char* kBuiltMapWriter = VANTREL_BUILT_MAP_WRITER;
-constexpr const char* kBuildDirectory = VANTREL_RENDERER_BUILD_DIR;
-constexpr const char* kInstalledPluginFromExecutable = VANTREL_INSTALLED_PLUGIN_FROM_EXECUTABLE;
-constexpr const char* kInstalledMapWriterFromExecutable =
-    VANTREL_INSTALLED_MAP_WRITER_FROM_EXECUTABLE;
+constexpr const char* kHostLibraryBuildDirectory = VANTREL_HOST_LIBRARY_BUILD_DIR;
+constexpr const char* kPluginFileName = VANTREL_PLUGIN_FILE_NAME;
+constexpr const char* kMapWriterFileName = VANTREL_MAP_WRITER_FILE_NAME;
 
-// Something in the executable's own image, for dladdr to place.
-const char kInsideTheExecutable = 0;
-
-// This process's executable file: /proc/self/exe, or, without /proc, the file the loader mapped
-// the executable's image from. Empty when neither says.
-fs::path ownExecutable() {
+// The module built with the renderer (`built`), or the one named `fileName` beside the host
+// library this process loaded.
+std::string moduleBesideHostLibrary(const char* built, const char* fileName) {
+    const char* library = vantrel_host_library_path();
+    if (library == nullptr || *library == '\0') return built;
     std::error_code error;
-    fs::path path = fs::read_symlink("/proc/self/exe", error);
-    if (!error && path.is_absolute()) return path;
-    Dl_info info{};
-    if (dladdr(&kInsideTheExecutable, &info) != 0 && info.dli_fname && *info.dli_fname) {
-        path = fs::weakly_canonical(fs::absolute(info.dli_fname, error), error);
-        if (!error) return path;
-    }
-    return {};
-}
-
-// A module built with the renderer (at `built`) or installed with it (at `fromExecutable`,
-// relative to the executable's folder).
-std::string moduleOf(const fs::path& executable, const char* built, const char* fromExecutable) {
-    if (executable.empty()) return built;
-    const fs::path directory = executable.parent_path();
-    std::error_code error;
-    if (fs::equivalent(directory, kBuildDirectory, error)) return built;
-    return (directory / fromExecutable).lexically_normal().string();
+    const fs::path folder = fs::absolute(library, error).parent_path();
+    if (error) return built;
+    // A build tree that is gone (an installation elsewhere) is not where the library is.
+    if (fs::equivalent(folder, kHostLibraryBuildDirectory, error)) return built;
+    return (folder / fileName).lexically_normal().string();
 }
 
 }  // namespace
 
-std::string defaultPluginPathFor(const fs::path& executable) {
-    return moduleOf(executable, kBuiltPlugin, kInstalledPluginFromExecutable);
-}
-
 std::string defaultPluginPath() {
-    return defaultPluginPathFor(ownExecutable());
+    return moduleBesideHostLibrary(kBuiltPlugin, kPluginFileName);
 }
 
 std::string mapWriterPath() {
-    return moduleOf(ownExecutable(), kBuiltMapWriter, kInstalledMapWriterFromExecutable);
+    return moduleBesideHostLibrary(kBuiltMapWriter, kMapWriterFileName);
 }

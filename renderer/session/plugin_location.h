@@ -1,17 +1,14 @@
-// Where the renderer finds its plug-in when no --plugin is given, and its map writer.
+// Where the renderer finds its plug-in when none is named, and its map writer: beside the host
+// library, in whatever process loaded the renderer (the command line, a Python interpreter, a
+// DCC). Installed or unpacked from a release archive, the host library, the plug-in and the map
+// writer share <prefix>/lib/vantrel/, wherever the prefix is; in the build tree, the renderer takes
+// the plug-in and map writer built with it.
 #pragma once
 
-#include <filesystem>
 #include <string>
 
-// The plug-in that belongs with this executable. A renderer installed or unpacked from a release
-// archive, as <prefix>/bin/vantrel-render, takes <prefix>/lib/vantrel/vantrel.so, wherever the
-// prefix is; the renderer in the build tree takes the plug-in built with it.
+// The plug-in that belongs with this renderer.
 std::string defaultPluginPath();
 
-// The same rule for an executable at `executable` (empty: its location is unknown).
-std::string defaultPluginPathFor(const std::filesystem::path& executable);
-
-// The map writer module (map_writer.h) that belongs with this executable, by the same rule: the
-// one built with it, or <prefix>/lib/vantrel/vantrel_map_writer.so beside the installed plug-in.
+// The map writer module (maps/map_writer.h) that belongs with this renderer.
 std::string mapWriterPath();

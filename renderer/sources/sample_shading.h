@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "base/tile_threads.h"
@@ -17,16 +18,46 @@
 #include "sources/probe_cone.h"
 #include "sources/sample_accumulator.h"
 
-// What every sample of one image is shaded with; the shader's result blocks are `resultSize`
-// bytes, summed into `channels`. With a cone, each sample's render state carries its own
-// direction of the cone round the sample's normal; without one, the normal itself.
+// What every sample of a job is shaded with: `samples` per pixel or texel, the shader's result
+// blocks of `resultSize` bytes summed into `channels`. With a cone, each sample's render state
+// carries its own direction of the cone round the sample's normal; without one, the normal itself.
 struct ShadingSetup {
     const RenderContext& context;
     const SampleShader& shader;
     std::size_t resultSize;
     const std::vector<FrameChannel>& channels;
+    int samples = 1;
     const ProbeCone* cone = nullptr;
 };
+
+// A finished tile of an image, as a source hands it on: `values` holds the channels' values of
+// every pixel or texel of the tile, row by row.
+struct FinishedTile {
+    ImageTile tile;
+    const float* values;
+};
+
+// What a source counts of an image.
+struct ImageCounts {
+    std::size_t covered = 0;     // pixels some sample of which hit something; texels some sample of
+                                 // which is shaded
+    std::size_t padded = 0;      // texels that took a covered neighbour's values
+    std::size_t overlapped = 0;  // covered texels where two triangles hold a sample
+    std::size_t unprojected = 0;  // texels with a sample whose projection found no surface
+    std::size_t samples = 0;      // samples shaded
+
+    ImageCounts& operator+=(const ImageCounts& more) {
+        covered += more.covered;
+        padded += more.padded;
+        overlapped += more.overlapped;
+        unprojected += more.unprojected;
+        samples += more.samples;
+        return *this;
+    }
+};
+
+// Where a source hands each finished tile: called from the render threads, one at a time.
+using TileDone = std::function<void(const FinishedTile&)>;
 
 // One render thread's shading: its render states, one result block and one pixel's sums.
 class PixelShading {
@@ -66,18 +97,10 @@ class PixelShading {
     SurfaceSample sample_{};
 };
 
-// How an image is cut into tiles and worked.
-struct TileRun {
-    int width = 0, height = 0;
-    int tileSize = 32;
-    int threads = 1;
-    bool progress = true;
-    const char* what = "rendering";  // names the work on the progress bar
-};
-
-// Works the image's tiles on the run's threads, each thread with its own PixelShading and the
-// source's own per-thread work made by `makeWork()`: `work(shading, sourceWork, tile)` for every
-// tile. An exception in any thread stops the others and is thrown again here.
+// Works the image's tiles on the run's threads (tile_threads.h), each thread with its own
+// PixelShading and the source's own per-thread work made by `makeWork()`: `work(shading,
+// sourceWork, tile)` for every tile. An exception in any thread stops the others and is thrown
+// again here.
 template <class MakeWork, class Work>
 void shadeTiles(const ShadingSetup& setup, const TileRun& run, MakeWork makeWork, Work work) {
     struct ThreadWork {
@@ -85,7 +108,7 @@ void shadeTiles(const ShadingSetup& setup, const TileRun& run, MakeWork makeWork
         decltype(makeWork()) source;
     };
     runTiles(
-        run.width, run.height, run.tileSize, run.threads, run.progress, run.what,
+        run,
         [&] {
             return ThreadWork{PixelShading(setup), makeWork()};
         },

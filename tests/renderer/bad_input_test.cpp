@@ -184,7 +184,7 @@ const BadInput kBadInputs[] = {
      [](const ScratchFolder&) {
          return std::vector<std::string>{"--channels", "backDistance,,coverage"};
      },
-     2, "--channels expects names separated by commas, not 'backDistance,,coverage'"},
+     2, "--channels: expects names separated by commas, not 'backDistance,,coverage'"},
     {"CameraAtItsTarget",
      [](const ScratchFolder&) {
          return std::vector<std::string>{"--camera-position", "1,2,3", "--camera-target", "1,2,3"};
@@ -199,7 +199,7 @@ const BadInput kBadInputs[] = {
      [](const ScratchFolder&) {
          return std::vector<std::string>{"--camera-position", "1,2"};
      },
-     2, "--camera-position expects three finite numbers X,Y,Z, not '1,2'"},
+     2, "--camera-position: expects three finite numbers X,Y,Z, not '1,2'"},
     {"FieldOfViewOfAHalfTurn",
      [](const ScratchFolder&) {
          return std::vector<std::string>{"--fov", "180"};

@@ -1,9 +1,10 @@
-// Texture space as the bake lays it out: islands, the triangle under a point, padding sources and
-// UDIM tiles.
+// Texture space as the bake lays it out: the triangles with an area, the triangle under a point,
+// padding sources and UDIM tiles.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -26,50 +27,46 @@ const TextureCoordinates kUvs = std::vector<Uv>{
 const Triangles kTriangles = {{0, 1, 2}, {0, 2, 3}, {4, 5, 6},   {4, 6, 7},
                               {5, 8, 9}, {5, 9, 6}, {10, 11, 12}};
 
+// Meshes of texture coordinates and triangles alone (every point at the origin), placed as the
+// bake places them, each as the object its place in the list gives.
+class UvMeshes {
+   public:
+    UvMeshes(std::vector<std::pair<TextureCoordinates, Triangles>> meshes, uint32_t first = 0)
+        : surfaces_(first + meshes.size()) {
+        for (std::size_t m = 0; m < meshes.size(); ++m) {
+            TriangleMesh mesh;
+            mesh.uvs = meshes[m].first;
+            mesh.positions.assign(mesh.uvs.size(), Vec3{});
+            mesh.triangles = meshes[m].second;
+            surfaces_.add(first + uint32_t(m), std::move(mesh), Affine{});
+        }
+    }
+    UvLayout layout() const { return UvLayout(surfaces_); }
+
+   private:
+    TriangleSurfaces surfaces_;
+};
+
+const UvMeshes& testMeshes() {
+    static const UvMeshes meshes({{kUvs, kTriangles}}, 7);
+    return meshes;
+}
 UvLayout testLayout() {
-    return makeUvLayout({UvMesh{7, &kUvs, &kTriangles}});
+    return testMeshes().layout();
 }
 
-TEST(UvLayout, TrianglesSharingTextureCoordinatesFormOneIsland) {
+TEST(UvLayout, HoldsTheTrianglesWithAnAreaInFileOrder) {
     const UvLayout layout = testLayout();
     ASSERT_EQ(layout.triangles.size(), 6u);
     EXPECT_EQ(layout.zeroAreaTriangles, 1u);
-    EXPECT_EQ(layout.islandCount, 2u);
-    const std::vector<uint32_t> islands = {0, 0, 1, 1, 1, 1};
-    for (std::size_t i = 0; i < islands.size(); ++i) {
-        EXPECT_EQ(layout.triangles[i].island, islands[i]) << i;
+    for (std::size_t i = 0; i < layout.triangles.size(); ++i) {
         EXPECT_EQ(layout.triangles[i].triangle, i);
         EXPECT_EQ(layout.triangles[i].object, 7u);
     }
-}
-
-TEST(UvLayout, SeparateMeshesAreSeparateIslandsEvenWithTheSameCoordinates) {
-    const Triangles one = {{0, 1, 2}};
-    const UvLayout layout = makeUvLayout({UvMesh{0, &kUvs, &one}, UvMesh{1, &kUvs, &one}});
-    EXPECT_EQ(layout.islandCount, 2u);
-    EXPECT_EQ(layout.triangles[1].object, 1u);
-}
-
-TEST(UvLayout, VerticesWithEqualCoordinatesJoinIslandsAndCoordinatesThatAreNoNumberJoinNone) {
-    const double nan = std::nan("");
-    // Kept in single precision, and in double precision (with one coordinate 1.1, no float).
-    for (const double by : {0.0, 0.1}) {
-        SCOPED_TRACE(by);
-        const TextureCoordinates uvs = std::vector<Uv>{
-            {0.0, 0.0}, {1.0 + by, 0.0}, {0.0, 1.0}, {-0.0, 0.0}, {-1.0, 0.0}, {0.0, -1.0},
-            {5.0, 5.0}, {6.0, 5.0},      {nan, 6.0}, {nan, 6.0},  {5.0, 7.0},  {9.0, 5.0}};
-        // Vertices of their own that meet at a coordinate written twice (0 and -0 are equal).
-        const Triangles meeting = {{0, 1, 2}, {3, 4, 5}};
-        EXPECT_EQ(makeUvLayout({UvMesh{0, &uvs, &meeting}}).islandCount, 1u);
-        // Two triangles with an area, bridged only by two with no area whose vertices 8 and 9 are
-        // both "not a number" at the same place: they stay apart.
-        const Triangles bridged = {{0, 1, 2}, {2, 8, 1}, {9, 10, 11}, {10, 6, 7}};
-        for (const int threads : {1, 3}) {
-            const UvLayout layout = makeUvLayout({UvMesh{0, &uvs, &bridged}}, threads);
-            EXPECT_EQ(layout.zeroAreaTriangles, 2u);
-            EXPECT_EQ(layout.islandCount, 2u);
-        }
-    }
+    const UvMeshes two({{kUvs, {{0, 1, 2}}}, {kUvs, {{0, 1, 2}}}});
+    const UvLayout both = two.layout();
+    ASSERT_EQ(both.triangles.size(), 2u);
+    EXPECT_EQ(both.triangles[1].object, 1u);
 }
 
 TEST(TextureCoordinates, KeepEveryValueExactlyInWhicheverPrecision) {
@@ -108,7 +105,8 @@ TEST(UvLocator, OverlappingTrianglesGoToTheFirstInFileOrder) {
     const TextureCoordinates uvs =
         std::vector<Uv>{{0.0, 0.0}, {1.0, 0.0}, {0.0, 1.0}, {0.1, 0.1}, {0.9, 0.1}, {0.1, 0.9}};
     const Triangles triangles = {{3, 4, 5}, {0, 1, 2}};  // the smaller one first
-    const UvLayout layout = makeUvLayout({UvMesh{0, &uvs, &triangles}});
+    const UvMeshes meshes({{uvs, triangles}});
+    const UvLayout layout = meshes.layout();
     const UvLocator locator(layout, {0.0, 0.0, 1.0, 1.0});
     const auto both = locator.find(0.2, 0.2);
     ASSERT_TRUE(both);
@@ -175,8 +173,8 @@ TEST(UvLocator, AnswersAsTestingEveryTriangleInFullWouldOnAnyNumberOfThreads) {
         uvs.insert(uvs.end(), {a, b, c});
         triangles.push_back({first, first + 1, first + 2});
     }
-    const TextureCoordinates coordinates = uvs;
-    const UvLayout layout = makeUvLayout({UvMesh{0, &coordinates, &triangles}});
+    const UvMeshes meshes({{uvs, triangles}});
+    const UvLayout layout = meshes.layout();
     std::vector<Uv> points;
     for (int k = 0; k < 20000; ++k) points.push_back({random() * 1.2 - 0.1, random() * 1.2 - 0.1});
     for (const UvTriangle& t : layout.triangles) {
@@ -277,10 +275,8 @@ TEST(UdimTiles, TilesWithTrianglesAreThoseTheyOverlap) {
     const UvLayout layout = testLayout();
     // A lies in 1001 and touches 1002 along u = 1 only; B spans 1002 and 1003, C 1003 and 1004.
     EXPECT_EQ(udimTilesWithTriangles(layout), (std::vector<int>{1001, 1002, 1003, 1004}));
-    const TextureCoordinates uvs = std::vector<Uv>{{0.2, 0.2}, {0.8, 0.2}, {0.2, 0.8}};
-    const Triangles one = {{0, 1, 2}};
-    EXPECT_EQ(udimTilesWithTriangles(makeUvLayout({UvMesh{0, &uvs, &one}})),
-              (std::vector<int>{1001}));
+    const UvMeshes one({{std::vector<Uv>{{0.2, 0.2}, {0.8, 0.2}, {0.2, 0.8}}, {{0, 1, 2}}}});
+    EXPECT_EQ(udimTilesWithTriangles(one.layout()), (std::vector<int>{1001}));
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ struct ProbeHit {
 };
 
 template <class T>
-T valueOf(ShaderInstance& instance, const char* name, FieldType type) {
+T valueOf(const ShaderInstance& instance, const char* name, FieldType type) {
     const DeclaredField& field = instance.require(name, type);
     T value;
     std::memcpy(&value, reinterpret_cast<const char*>(instance.parameters()) + field.offset,
@@ -56,18 +56,18 @@ T valueOf(ShaderInstance& instance, const char* name, FieldType type) {
 std::size_t resultAt(const Declaration& declaration, const char* name, FieldType type) {
     const DeclaredField* field = declaration.result(name);
     if (field == nullptr || field->type != type) {
-        throw ParameterError("the declaration '" + declaration.path + "' has no " + nameOf(type) +
-                             " result '" + name + "' for the built-in probe to write");
+        throw RequestError("the declaration '" + declaration.path + "' has no " + nameOf(type) +
+                           " result '" + name + "' for the built-in probe to write");
     }
     return field->offset;
 }
 
 }  // namespace
 
-BuiltinProbe::BuiltinProbe(const RenderContext& context, ShaderInstance& instance)
+BuiltinProbe::BuiltinProbe(const RenderContext& context, const ShaderInstance& instance)
     : context_(context) {
     if (instance.call()->connectionOffset != 0) {
-        throw ParameterError("the built-in probe cannot evaluate connected parameters");
+        throw RequestError("the built-in probe cannot evaluate connected parameters");
     }
     Settings& s = settings_;
     s.traceFront = valueOf<int32_t>(instance, "traceFront", FieldType::kBoolean) != 0;

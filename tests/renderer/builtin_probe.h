@@ -13,9 +13,9 @@
 
 class BuiltinProbe : public SampleShader {
    public:
-    // Throws ParameterError when the instance has a connected parameter, which the built-in probe
+    // Throws RequestError when the instance has a connected parameter, which the built-in probe
     // cannot evaluate, or when the declaration lacks a field the probe reads or writes.
-    BuiltinProbe(const RenderContext& context, ShaderInstance& instance);
+    BuiltinProbe(const RenderContext& context, const ShaderInstance& instance);
     void shade(void* result, RenderState& state) const override;
 
     struct Settings {

@@ -9,37 +9,38 @@
 #include <utility>
 #include <vector>
 
-#include "hosting/hosted_scene.h"
-#include "hosting/parameter_values.h"
-#include "hosting/plugin_host.h"
-#include "scene/default_scene.h"
-#include "sources/camera/camera_render.h"
+#include "base/request_error.h"
+#include "session/frame_sink.h"
+#include "session/session.h"
 
 namespace {
 
-using Settings = std::vector<std::pair<std::string, std::string>>;
+using Settings = NamedValues;
 
-// The plug-in hosted over the built-in scene from its own view, with one instance set up as given.
-struct SceneWithPlugin {
-    explicit SceneWithPlugin(const Settings& settings) {
-        for (const auto& [name, value] : settings) host.instance().set(name, value);
+// The built-in scene from its own view, rendered through the renderer's session with one instance
+// set up as given, shaded by the plug-in or by the built-in probe: two samples per pixel, so that
+// the means of the samples are compared too.
+Frame render(const Settings& settings, bool byBuiltinProbe) {
+    RenderSpec spec;
+    spec.shader.plugin = VANTREL_PLUGIN_PATH;
+    spec.shader.declaration = VANTREL_DECLARATION_PATH;
+    // The renderer's own defaults undone, so that each case says all it sets.
+    spec.shader.settings = {{"traceBack", "0"}, {"startOffset", "0"}, {"outputSpace", "0"}};
+    spec.shader.settings.insert(spec.shader.settings.end(), settings.begin(), settings.end());
+    spec.width = 96;
+    spec.height = 60;
+    spec.samples = 2;
+    spec.threads = 2;
+    Session session(spec);
+    FrameSink frames(session.channels());
+    RunControl control;
+    if (byBuiltinProbe) {
+        control.shader = [](const RenderContext& context, const ShaderInstance& instance) {
+            return std::make_unique<BuiltinProbe>(context, instance);
+        };
     }
-    PluginHost host{VANTREL_PLUGIN_PATH, VANTREL_DECLARATION_PATH};
-    Camera camera = placeCamera(defaultSceneView(), CameraRequest{});
-    HostedScene scene{defaultScene(), camera.cameraToWorld, host.instance()};
-};
-
-// Two samples per pixel, so that the means of the samples are compared too.
-Frame render(const SceneWithPlugin& s, const SampleShader& shader) {
-    Frame frame(96, 60, frameChannels(s.host.declaration()));
-    CameraSettings settings;
-    settings.threads = 2;
-    settings.samples = 2;
-    settings.progress = false;
-    const ShadingSetup setup{s.scene.context(), shader, s.host.declaration().resultSize,
-                             frame.channels};
-    renderFrame(setup, s.camera, settings, frame);
-    return frame;
+    session.run(frames, control);
+    return std::move(frames.images().front().frame);
 }
 
 struct ProbeCase {
@@ -78,10 +79,8 @@ void PrintTo(const ProbeCase& c, std::ostream* os) {
 }
 
 TEST_P(BuiltinProbeCase, FillsTheSameResultBlocksAsThePlugin) {
-    SceneWithPlugin s(GetParam().settings);
-    const BuiltinProbe builtin(s.scene.context(), s.host.instance());
-    const Frame byPlugin = render(s, s.host.shader());
-    const Frame byBuiltin = render(s, builtin);
+    const Frame byPlugin = render(GetParam().settings, false);
+    const Frame byBuiltin = render(GetParam().settings, true);
 
     const std::size_t coverage = byPlugin.channel("coverage");
     const std::size_t bytes = byPlugin.channels.size() * sizeof(float);
@@ -99,9 +98,18 @@ INSTANTIATE_TEST_SUITE_P(Settings, BuiltinProbeCase, ::testing::ValuesIn(kCases)
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(BuiltinProbe, RefusesAConnectedParameter) {
-    SceneWithPlugin s(Settings{{"traceBack", "1"}});
-    s.host.instance().connect("startOffset", parseBuiltinShader("checker:1:0:0.01"));
-    EXPECT_THROW(BuiltinProbe(s.scene.context(), s.host.instance()), ParameterError);
+    RenderSpec spec;
+    spec.shader.plugin = VANTREL_PLUGIN_PATH;
+    spec.shader.declaration = VANTREL_DECLARATION_PATH;
+    spec.shader.connections = {{"startOffset", "checker:1:0:0.01"}};
+    spec.width = spec.height = 8;
+    Session session(spec);
+    FrameSink frames(session.channels());
+    RunControl control;
+    control.shader = [](const RenderContext& context, const ShaderInstance& instance) {
+        return std::make_unique<BuiltinProbe>(context, instance);
+    };
+    EXPECT_THROW(session.run(frames, control), RequestError);
 }
 
 }  // namespace

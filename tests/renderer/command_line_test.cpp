@@ -18,11 +18,11 @@ CommandLine parse(std::vector<std::string> arguments) {
     return parseCommandLine(int(argv.size()), argv.data());
 }
 
-const RenderRequest& render(const CommandLine& line) {
-    return std::get<RenderRequest>(line.job);
+const RenderCommand& render(const CommandLine& line) {
+    return std::get<RenderCommand>(line.command);
 }
-const BakeRequest& bake(const CommandLine& line) {
-    return std::get<BakeRequest>(line.job);
+const BakeCommand& bake(const CommandLine& line) {
+    return std::get<BakeCommand>(line.command);
 }
 
 struct Accepted {
@@ -36,99 +36,99 @@ const Accepted kAccepted[] = {
      {},
      [](const CommandLine& l) {
          ASSERT_FALSE(l.isBake());
-         EXPECT_EQ(render(l).images.exr, "out/vantrel.exr");
-         EXPECT_EQ(render(l).images.png, "out/vantrel.png");
-         EXPECT_EQ(render(l).width, 640);
-         EXPECT_EQ(render(l).images.pngField, "backDistance");
+         EXPECT_EQ(render(l).outputs.exr, "out/vantrel.exr");
+         EXPECT_EQ(render(l).outputs.png, "out/vantrel.png");
+         EXPECT_EQ(render(l).job.width, 640);
+         EXPECT_EQ(render(l).outputs.pngField, "backDistance");
      }},
     {"defaults_of_a_bake",
      {"bake", "--mesh", "m.obj"},
      [](const CommandLine& l) {
          ASSERT_TRUE(l.isBake());
-         EXPECT_EQ(bake(l).mesh, "m.obj");
-         EXPECT_EQ(bake(l).images.exr, "out/bake.exr");
-         EXPECT_EQ(bake(l).images.png, "out/bake.png");
-         EXPECT_EQ(bake(l).width, 1024);
-         EXPECT_EQ(bake(l).padding, 8);
-         EXPECT_EQ(bake(l).samples, 16);
+         EXPECT_EQ(bake(l).job.mesh.file, "m.obj");
+         EXPECT_EQ(bake(l).outputs.exr, "out/bake.exr");
+         EXPECT_EQ(bake(l).outputs.png, "out/bake.png");
+         EXPECT_EQ(bake(l).job.width, 1024);
+         EXPECT_EQ(bake(l).job.padding, 8);
+         EXPECT_EQ(bake(l).job.samples, 16);
      }},
     {"the_last_value_wins",
      {"--samples", "4", "--width", "10", "--samples", "8", "--width", "20", "--exr", "a.exr",
       "--exr", "b.exr"},
      [](const CommandLine& l) {
-         EXPECT_EQ(render(l).samples, 8);
-         EXPECT_EQ(render(l).width, 20);
-         EXPECT_EQ(render(l).images.exr, "b.exr");
+         EXPECT_EQ(render(l).job.samples, 8);
+         EXPECT_EQ(render(l).job.width, 20);
+         EXPECT_EQ(render(l).outputs.exr, "b.exr");
      }},
     {"options_before_bake_reach_the_bake",
      {"--samples", "4", "--exr", "t.exr", "--set", "traceFront=1", "--quiet", "bake", "--mesh",
       "m.obj"},
      [](const CommandLine& l) {
-         EXPECT_EQ(bake(l).samples, 4);
-         EXPECT_EQ(bake(l).images.exr, "t.exr");
-         EXPECT_EQ(bake(l).images.png, "out/bake.png");
-         EXPECT_EQ(bake(l).shader.settings, (NamedValues{{"traceFront", "1"}}));
-         EXPECT_TRUE(bake(l).quiet);
+         EXPECT_EQ(bake(l).job.samples, 4);
+         EXPECT_EQ(bake(l).outputs.exr, "t.exr");
+         EXPECT_EQ(bake(l).outputs.png, "out/bake.png");
+         EXPECT_EQ(bake(l).job.shader.settings, (NamedValues{{"traceFront", "1"}}));
+         EXPECT_TRUE(l.quiet);
      }},
     {"a_value_after_bake_overrides_one_before",
      {"--samples", "4", "--channels", "hitColor", "--png", "a.png", "bake", "--mesh", "m.obj",
       "--samples", "2", "--channels", "coverage", "--png", "b.png"},
      [](const CommandLine& l) {
-         EXPECT_EQ(bake(l).samples, 2);
-         EXPECT_EQ(bake(l).images.channels, std::vector<std::string>{"coverage"});
-         EXPECT_EQ(bake(l).images.png, "b.png");
+         EXPECT_EQ(bake(l).job.samples, 2);
+         EXPECT_EQ(bake(l).outputs.channels, std::vector<std::string>{"coverage"});
+         EXPECT_EQ(bake(l).outputs.png, "b.png");
      }},
     {"settings_and_connections_keep_their_order",
      {"--set", "traceFront=1", "--connect", "backRange=checker:1:0:1", "--set", "traceFront=0"},
      [](const CommandLine& l) {
-         EXPECT_EQ(render(l).shader.settings,
+         EXPECT_EQ(render(l).job.shader.settings,
                    (NamedValues{{"traceFront", "1"}, {"traceFront", "0"}}));
-         EXPECT_EQ(render(l).shader.connections, (NamedValues{{"backRange", "checker:1:0:1"}}));
+         EXPECT_EQ(render(l).job.shader.connections, (NamedValues{{"backRange", "checker:1:0:1"}}));
      }},
     {"a_bake_of_width_by_height_texels",
      {"bake", "--mesh", "m.obj", "--resolution", "64x32", "--udim", "--tiles", "1001,1003-1004"},
      [](const CommandLine& l) {
-         EXPECT_EQ(bake(l).width, 64);
-         EXPECT_EQ(bake(l).height, 32);
-         EXPECT_TRUE(bake(l).udim);
-         EXPECT_EQ(bake(l).tiles, (std::vector<int>{1001, 1003, 1004}));
+         EXPECT_EQ(bake(l).job.width, 64);
+         EXPECT_EQ(bake(l).job.height, 32);
+         EXPECT_TRUE(bake(l).job.udim);
+         EXPECT_EQ(bake(l).job.tiles, (std::vector<int>{1001, 1003, 1004}));
      }},
     {"the_camera_as_asked",
      {"--camera-position", "1,2,3", "--fov", "30", "--turntable", "90"},
      [](const CommandLine& l) {
-         ASSERT_TRUE(render(l).camera.position.has_value());
-         EXPECT_EQ(render(l).camera.position->z, 3.0);
-         EXPECT_EQ(render(l).camera.verticalFovDegrees, 30.0);
-         EXPECT_EQ(render(l).camera.turntableDegrees, 90.0);
+         ASSERT_TRUE(render(l).job.camera.position.has_value());
+         EXPECT_EQ(render(l).job.camera.position->z, 3.0);
+         EXPECT_EQ(render(l).job.camera.verticalFovDegrees, 30.0);
+         EXPECT_EQ(render(l).job.camera.turntableDegrees, 90.0);
      }},
     {"a_spread_in_either_mode",
      {"--spread", "180", "--distribution", "cosine", "bake", "--mesh", "m.obj", "--spread", "0.5"},
      [](const CommandLine& l) {
-         EXPECT_EQ(bake(l).spread.degrees, 0.5);
-         EXPECT_EQ(bake(l).spread.distribution, ConeDistribution::kCosine);
-         EXPECT_EQ(render(parse({"--spread", "180"})).spread.degrees, 180.0);
-         EXPECT_EQ(render(parse({})).spread.distribution, ConeDistribution::kUniform);
+         EXPECT_EQ(bake(l).job.spread.degrees, 0.5);
+         EXPECT_EQ(bake(l).job.spread.distribution, ConeDistribution::kCosine);
+         EXPECT_EQ(render(parse({"--spread", "180"})).job.spread.degrees, 180.0);
+         EXPECT_EQ(render(parse({})).job.spread.distribution, ConeDistribution::kUniform);
      }},
     {"maps_in_a_udim_bake_with_all_padding",
      {"bake", "--mesh", "m.obj", "--udim", "--padding", "all", "--map", "backDistance=t.<UDIM>.png",
       "--map", "hitNormal=n.<UDIM>.tif", "--map-range", "0:2", "--map-depth", "8"},
      [](const CommandLine& l) {
-         EXPECT_EQ(bake(l).padding, BakeSettings::kPaddingAll);
-         EXPECT_EQ(bake(l).images.maps,
+         EXPECT_EQ(bake(l).job.padding, kPaddingAll);
+         EXPECT_EQ(bake(l).outputs.maps,
                    (NamedValues{{"backDistance", "t.<UDIM>.png"}, {"hitNormal", "n.<UDIM>.tif"}}));
-         ASSERT_TRUE(bake(l).images.mapRange.has_value());
-         EXPECT_EQ(bake(l).images.mapRange->high, 2.0);
-         EXPECT_EQ(bake(l).images.mapDepth, 8);
+         ASSERT_TRUE(bake(l).outputs.mapRange.has_value());
+         EXPECT_EQ(bake(l).outputs.mapRange->high, 2.0);
+         EXPECT_EQ(bake(l).outputs.mapDepth, 8);
      }},
     {"a_bake_onto_a_high_poly_mesh",
      {"bake", "--mesh", "low.fbx", "--high", "high.ply", "--cage", "cage.fbx", "--front", "0",
       "--rear", "2.5"},
      [](const CommandLine& l) {
-         EXPECT_EQ(bake(l).high, "high.ply");
-         EXPECT_EQ(bake(l).cage, "cage.fbx");
-         EXPECT_EQ(bake(l).front, 0.0);
-         EXPECT_EQ(bake(l).rear, 2.5);
-         EXPECT_FALSE(bake(parse({"bake", "--mesh", "m.obj"})).front.has_value());
+         EXPECT_EQ(bake(l).job.high->file, "high.ply");
+         EXPECT_EQ(bake(l).job.cage->file, "cage.fbx");
+         EXPECT_EQ(bake(l).job.front, 0.0);
+         EXPECT_EQ(bake(l).job.rear, 2.5);
+         EXPECT_FALSE(bake(parse({"bake", "--mesh", "m.obj"})).job.front.has_value());
      }},
     {"help_of_the_bake",
      {"bake", "--help"},

@@ -12,7 +12,7 @@ namespace {
 // The bake's view of one rectangle of texture space at its resolution.
 struct TexelGrid {
     const UvRect& rect;
-    const BakeSettings& settings;
+    const BakeSize& settings;
     // The point of texture space at (x, y) in texel units from the image's top left corner.
     Uv at(double x, double y) const {
         return {rect.u0 + x * (rect.u1 - rect.u0) / settings.width,
@@ -113,8 +113,8 @@ struct Bake {
         }
     }
 
-    BakeCounts tile(PixelShading& shading, TileWork& work, int x0, int y0, int x1, int y1) const {
-        const BakeSettings& s = grid.settings;
+    ImageCounts tile(PixelShading& shading, TileWork& work, int x0, int y0, int x1, int y1) const {
+        const BakeSize& s = grid.settings;
         const std::size_t n = channels.size();
         // The tile with its padding round it, within the image: every texel a padded texel of
         // the tile can take its values from.
@@ -136,7 +136,7 @@ struct Bake {
             paddingSources(work.covered, rw, rh, paddingOffsets,
                            TexelRect{x0 - rx0, y0 - ry0, x1 - rx0, y1 - ry0});
 
-        BakeCounts counts;
+        ImageCounts counts;
         work.regionValues.resize(std::size_t(rw) * rh * n);
         std::vector<uint8_t> shaded(std::size_t(rw) * rh, 0);
         const auto valuesOf = [&](int64_t i) -> const float* {
@@ -158,7 +158,7 @@ struct Bake {
             for (int x = x0; x < x1; ++x) {
                 const std::size_t i = std::size_t(y - ry0) * rw + (x - rx0);
                 float* out = work.tileValues.data() + (std::size_t(y - y0) * tw + (x - x0)) * n;
-                if (work.unprojected[i]) ++counts.unprojectedTexels;
+                if (work.unprojected[i]) ++counts.unprojected;
                 if (sources[i] < 0) continue;
                 place(valuesOf(sources[i]), out, work.covered[i], work.overlapped[i], counts);
             }
@@ -169,22 +169,22 @@ struct Bake {
     // Puts the values a texel takes into the tile and counts it: covered, or padded (with
     // coverage 0).
     void place(const float* values, float* out, bool covered, bool overlapped,
-               BakeCounts& counts) const {
+               ImageCounts& counts) const {
         const std::size_t n = channels.size();
         std::copy(values, values + n, out);
         if (covered) {
-            ++counts.coveredTexels;
-            if (overlapped) ++counts.overlappedTexels;
+            ++counts.covered;
+            if (overlapped) ++counts.overlapped;
         } else {
-            ++counts.paddedTexels;
+            ++counts.padded;
             if (coverageChannel < n) out[coverageChannel] = 0.0f;
         }
     }
 
     // A tile whose padded texels take their values from the nearest covered texel of the whole
     // image, wherever it lies (`nearest`).
-    BakeCounts tileUnbounded(PixelShading& shading, TileWork& work, int x0, int y0, int x1,
-                             int y1) const {
+    ImageCounts tileUnbounded(PixelShading& shading, TileWork& work, int x0, int y0, int x1,
+                              int y1) const {
         const std::size_t n = channels.size(), perTexel = samples.size();
         const int width = grid.settings.width, tw = x1 - x0, th = y1 - y0;
         const std::size_t texels = std::size_t(tw) * th;
@@ -199,7 +199,7 @@ struct Bake {
                       work.unprojected[i]);
             }
         }
-        BakeCounts counts;
+        ImageCounts counts;
         work.regionValues.resize(texels * n);
         std::vector<uint8_t> shaded(texels, 0);
         work.farTexels.clear();
@@ -209,7 +209,7 @@ struct Bake {
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
                 const std::size_t i = std::size_t(y - y0) * tw + (x - x0);
-                if (work.unprojected[i]) ++counts.unprojectedTexels;
+                if (work.unprojected[i]) ++counts.unprojected;
                 const uint32_t own = uint32_t(y) * uint32_t(width) + uint32_t(x);
                 const uint32_t source = (*nearest)[own];
                 if (source == kNoTexel) continue;
@@ -242,12 +242,14 @@ struct Bake {
     }
 
     // Whether each texel of the image is covered, found on the run's threads.
-    std::vector<uint8_t> coverage(int threads) const {
-        const BakeSettings& s = grid.settings;
+    std::vector<uint8_t> coverage(const TileRun& run) const {
+        const BakeSize& s = grid.settings;
         std::vector<uint8_t> covered(std::size_t(s.width) * std::size_t(s.height), 0);
+        TileRun quiet = run;
+        quiet.progress = false;
+        quiet.tileDone = nullptr;
         runTiles(
-            s.width, s.height, s.tileSize, threads, false, "",
-            [&] { return std::vector<SampleSpot>(samples.size()); },
+            quiet, [&] { return std::vector<SampleSpot>(samples.size()); },
             [&](std::vector<SampleSpot>& spots, const ImageTile& t) {
                 for (int y = t.y0; y < t.y1; ++y) {
                     for (int x = t.x0; x < t.x1; ++x) {
@@ -269,40 +271,37 @@ std::size_t coverageChannelOf(const std::vector<FrameChannel>& channels) {
 
 }  // namespace
 
-BakeCounts bakeTexels(const ShadingSetup& setup, const BakedSurface& surface, const BakeArea& area,
-                      const BakeSettings& settings,
-                      const std::function<void(const BakedTile&)>& done) {
+ImageCounts bakeTexels(const ShadingSetup& setup, const BakedSurface& surface, const BakeArea& area,
+                       int padding, const TileRun& run, const TileDone& done) {
     const std::vector<FrameChannel>& channels = setup.channels;
+    const BakeSize size{run.width, run.height, padding};
     Bake bake{*setup.context.tracer,
               surface.layout,
               surface.projection,
               area.tile,
               area.locator,
-              TexelGrid{area.locator.rect(), settings},
+              TexelGrid{area.locator.rect(), size},
               channels,
-              pixelSamplePositions(settings.samples),
-              paddingOffsets(std::max(settings.padding, 0)),
+              pixelSamplePositions(setup.samples),
+              paddingOffsets(std::max(padding, 0)),
               coverageChannelOf(channels)};
-    const bool unbounded = settings.padding == BakeSettings::kPaddingAll;
+    const bool unbounded = padding == kPaddingAll;
     std::vector<uint32_t> nearest;
     if (unbounded) {
-        nearest =
-            nearestCoveredTexels(bake.coverage(settings.threads), settings.width, settings.height);
+        nearest = nearestCoveredTexels(bake.coverage(run), run.width, run.height);
         bake.nearest = &nearest;
     }
 
-    BakeCounts total;
+    ImageCounts total;
     std::mutex doneMutex;  // one tile handed on at a time, and the totals with it
-    const TileRun run{settings.width,   settings.height,   settings.tileSize,
-                      settings.threads, settings.progress, settings.what.c_str()};
     shadeTiles(
         setup, run, [] { return TileWork{}; },
         [&](PixelShading& shading, TileWork& mine, const ImageTile& t) {
-            const BakeCounts counts =
+            const ImageCounts counts =
                 unbounded ? bake.tileUnbounded(shading, mine, t.x0, t.y0, t.x1, t.y1)
                           : bake.tile(shading, mine, t.x0, t.y0, t.x1, t.y1);
             std::lock_guard lock(doneMutex);
-            done(BakedTile{t, mine.tileValues.data()});
+            done(FinishedTile{t, mine.tileValues.data()});
             total += counts;
         });
     return total;

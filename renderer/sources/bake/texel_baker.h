@@ -7,48 +7,24 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <string>
 #include <vector>
 
-#include "base/tile_threads.h"
 #include "sources/bake/high_projection.h"
 #include "sources/bake/uv_layout.h"
 #include "sources/sample_shading.h"
 
-struct BakeSettings {
-    int width = 1;  // texels across the rectangle; the top row is its largest v
-    int height = 1;
-    int samples = 1;  // sample positions per texel
-    int padding = 0;  // texels; kPaddingAll: however far
-    static constexpr int kPaddingAll = -1;
-    int threads = 1;
-    int tileSize = 64;
-    bool progress = true;
-    std::string what = "baking";  // on the progress bar
-};
+// A bake's padding without bounds: every texel of the image takes the nearest covered texel's
+// values.
+inline constexpr int kPaddingAll = -1;
 
-// One finished tile: `values` holds channels.size() values per texel, row by row.
-struct BakedTile {
-    ImageTile tile;  // its place in the grid of tiles and its texels
-    const float* values;
-};
+// The tiles a bake is cut into, of this many texels square.
+inline constexpr int kBakeTileSize = 64;
 
-struct BakeCounts {
-    std::size_t coveredTexels = 0;      // texels some sample of which is shaded
-    std::size_t paddedTexels = 0;       // texels that took a covered neighbour's values
-    std::size_t overlappedTexels = 0;   // covered texels where two triangles hold a sample
-    std::size_t unprojectedTexels = 0;  // texels with a sample whose projection found no surface
-    std::size_t samples = 0;            // samples shaded
-
-    BakeCounts& operator+=(const BakeCounts& more) {
-        coveredTexels += more.coveredTexels;
-        paddedTexels += more.paddedTexels;
-        overlappedTexels += more.overlappedTexels;
-        unprojectedTexels += more.unprojectedTexels;
-        samples += more.samples;
-        return *this;
-    }
+// An image's texels across and down (the top row is the rectangle's largest v), and its padding in
+// texels (or kPaddingAll).
+struct BakeSize {
+    int width = 1, height = 1;
+    int padding = 0;
 };
 
 // What a bake fills: the texture space of the mesh in `layout` and, for a bake onto another
@@ -66,13 +42,12 @@ struct BakeArea {
     const UvLocator& locator;
 };
 
-// Bakes `area` of texture space into the setup's channels. A sample is shaded where its position
-// lies on a triangle (and, with a projection, lands on the other mesh). The coverage channel is
-// the fraction of a texel's samples shaded, every other channel the mean over those; a padded
-// texel takes the values of the nearest covered texel within the padding (of the whole image with
-// kPaddingAll, found by a distance transform of its coverage before the tiles are shaded), with
-// coverage 0; any other texel is 0. `done` is called once per tile, from the render threads, one at
-// a time. An exception in any thread (or in `done`) stops the others and is thrown again here.
-BakeCounts bakeTexels(const ShadingSetup& setup, const BakedSurface& surface, const BakeArea& area,
-                      const BakeSettings& settings,
-                      const std::function<void(const BakedTile&)>& done);
+// Bakes `area` of texture space into the setup's channels, in the run's image of texels. A sample
+// is shaded where its position lies on a triangle (and, with a projection, lands on the other
+// mesh). The coverage channel is the fraction of a texel's samples shaded, every other channel the
+// mean over those; a padded texel takes the values of the nearest covered texel within `padding`
+// (of the whole image with kPaddingAll, found by a distance transform of its coverage before the
+// tiles are shaded), with coverage 0; any other texel is 0. Each finished tile goes to `done`. An
+// exception in any thread (or in `done`) stops the others and is thrown again here.
+ImageCounts bakeTexels(const ShadingSetup& setup, const BakedSurface& surface, const BakeArea& area,
+                       int padding, const TileRun& run, const TileDone& done);

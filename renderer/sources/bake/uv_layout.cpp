@@ -1,10 +1,8 @@
 #include "sources/bake/uv_layout.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <numeric>
-#include <type_traits>
 
 #include "base/split_work.h"
 
@@ -13,21 +11,6 @@ namespace {
 double cross(const Uv& a, const Uv& b, const Uv& c) {
     return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
 }
-
-// Union-find over a mesh's triangles.
-struct Islands {
-    std::vector<uint32_t> parent;
-    explicit Islands(std::size_t n) : parent(n) { std::iota(parent.begin(), parent.end(), 0u); }
-    uint32_t root(uint32_t i) {
-        while (parent[i] != i) i = parent[i] = parent[parent[i]];
-        return i;
-    }
-    void join(uint32_t a, uint32_t b) {
-        a = root(a);
-        b = root(b);
-        if (a != b) parent[std::max(a, b)] = std::min(a, b);
-    }
-};
 
 // The triangle's extent along `axis`, and the rectangle's.
 bool separatedAlong(const UvCorners& t, const UvRect& r, double au, double av) {
@@ -50,8 +33,6 @@ bool separatedAlong(const UvCorners& t, const UvRect& r, double au, double av) {
 // triangle makes an overlap, so that triangles sharing an edge do not count as overlapping.
 constexpr double kOnEdge = -1e-12;
 constexpr double kInside = 1e-9;
-
-constexpr uint32_t kNone = UINT32_MAX;
 
 // Whether a point, (du, dv) from a triangle's first corner, lies so far outside the triangle
 // (edges (e1u, e1v) and (e2u, e2v) from that corner, `det` their cross product as the lookup
@@ -77,126 +58,27 @@ bool clearlyOutside(double e1u, double e1v, double e2u, double e2v, double det, 
     return lowest < -margin;
 }
 
-// A coordinate's bits, the same for 0 and -0.
-uint32_t bitsOf(float x) {
-    return std::bit_cast<uint32_t>(x == 0.0f ? 0.0f : x);
-}
-uint64_t bitsOf(double x) {
-    return std::bit_cast<uint64_t>(x == 0.0 ? 0.0 : x);
-}
-
-// Joins the triangles of one mesh that share a texture coordinate: those that share a vertex, and
-// those whose vertices have equal coordinates (found by sorting the coordinates, not by a search
-// tree of them: a sculpt has millions). A coordinate that is not a number equals none.
-void joinSharedCoordinates(const TextureCoordinates& uvs,
-                           const std::vector<std::array<uint32_t, 3>>& triangles, int threads,
-                           Islands& islands) {
-    std::vector<uint32_t> firstTriangle(uvs.size(), kNone);
-    for (uint32_t t = 0; t < triangles.size(); ++t) {
-        for (uint32_t vertex : triangles[t]) {
-            if (firstTriangle[vertex] == kNone) {
-                firstTriangle[vertex] = t;
-            } else {
-                islands.join(t, firstTriangle[vertex]);
-            }
-        }
-    }
-    // Each used coordinate as the bits of its u and v (0 and -0 alike): equal keys are equal
-    // coordinates, and sorting integer keys is quicker than sorting pairs of numbers.
-    uvs.read([&](const auto& stored) {
-        using Number = std::remove_cv_t<std::remove_reference_t<decltype(stored[0][0])>>;
-        using Key =
-            std::conditional_t<std::is_same_v<Number, float>, uint64_t, std::array<uint64_t, 2>>;
-        struct Coordinate {
-            Key key;
-            uint32_t triangle;
-        };
-        std::vector<Coordinate> used;
-        used.reserve(stored.size());
-        for (uint32_t vertex = 0; vertex < stored.size(); ++vertex) {
-            const Number u = stored[vertex][0], v = stored[vertex][1];
-            if (firstTriangle[vertex] == kNone || std::isnan(u) || std::isnan(v)) continue;
-            if constexpr (std::is_same_v<Number, float>) {
-                used.push_back({uint64_t(bitsOf(u)) << 32 | bitsOf(v), firstTriangle[vertex]});
-            } else {
-                used.push_back({{bitsOf(u), bitsOf(v)}, firstTriangle[vertex]});
-            }
-        }
-        firstTriangle = {};
-        // Sorted in parts on the threads, then merged.
-        const auto before = [](const Coordinate& a, const Coordinate& b) { return a.key < b.key; };
-        std::vector<std::size_t> partEnd(std::size_t(threads), 0);
-        splitWork(used.size(), threads, [&](int part, std::size_t begin, std::size_t end) {
-            std::sort(used.begin() + std::ptrdiff_t(begin), used.begin() + std::ptrdiff_t(end),
-                      before);
-            partEnd[std::size_t(part)] = end;
-        });
-        for (std::size_t part = 1; part < partEnd.size(); ++part) {
-            std::inplace_merge(used.begin(), used.begin() + std::ptrdiff_t(partEnd[part - 1]),
-                               used.begin() + std::ptrdiff_t(partEnd[part]), before);
-        }
-        for (std::size_t i = 1; i < used.size(); ++i) {
-            if (used[i].key == used[i - 1].key)
-                islands.join(used[i].triangle, used[i - 1].triangle);
-        }
-    });
-}
-
 }  // namespace
 
-UvLayout makeUvLayout(const std::vector<UvMesh>& meshes, int threads) {
-    threads = std::max(1, threads);
-    UvLayout layout;
-    layout.readFrom(meshes);
+UvLayout::UvLayout(const TriangleSurfaces& meshes) : meshes_(meshes) {
     std::size_t count = 0;
-    for (const UvMesh& mesh : meshes) count += mesh.triangles->size();
-    layout.triangles.reserve(count);
-    for (const UvMesh& mesh : meshes) {
-        const TextureCoordinates& uvs = *mesh.uvs;
-        const auto& triangles = *mesh.triangles;
-        Islands islands(triangles.size());
-        joinSharedCoordinates(uvs, triangles, threads, islands);
-        // An island's root is its first triangle; islands are numbered in the order of their
-        // first triangle with an area.
-        std::vector<uint32_t> islandOfRoot(triangles.size(), kNone);
-        for (uint32_t t = 0; t < triangles.size(); ++t) {
-            const UvCorners uv = {uvs[triangles[t][0]], uvs[triangles[t][1]], uvs[triangles[t][2]]};
-            const double area = cross(uv[0], uv[1], uv[2]);
+    for (uint32_t object = 0; object < meshes.size(); ++object) {
+        if (!meshes.mesh(object).uvs.empty()) count += meshes.mesh(object).triangles.size();
+    }
+    triangles.reserve(count);
+    for (uint32_t object = 0; object < meshes.size(); ++object) {
+        const InternalMesh& mesh = meshes.mesh(object);
+        if (mesh.uvs.empty()) continue;
+        for (uint32_t t = 0; t < mesh.triangles.size(); ++t) {
+            const auto& corner = mesh.triangles[t];
+            const double area =
+                cross(mesh.uvs[corner[0]], mesh.uvs[corner[1]], mesh.uvs[corner[2]]);
             if (!(std::fabs(area) > 0.0) || !std::isfinite(area)) {
-                ++layout.zeroAreaTriangles;
+                ++zeroAreaTriangles;
                 continue;
             }
-            uint32_t& island = islandOfRoot[islands.root(t)];
-            if (island == kNone) island = layout.islandCount++;
-            layout.triangles.push_back({mesh.object, t, island});
+            triangles.push_back({object, t});
         }
-    }
-    return layout;
-}
-
-std::vector<UvMesh> uvMeshes(const std::vector<SceneObject>& objects) {
-    std::vector<UvMesh> meshes;
-    for (uint32_t i = 0; i < objects.size(); ++i) {
-        const auto* m = std::get_if<TriangleMesh>(&objects[i].shape);
-        if (m != nullptr && !m->uvs.empty()) meshes.push_back({i, &m->uvs, &m->triangles});
-    }
-    return meshes;
-}
-
-std::vector<UvMesh> uvMeshes(const TriangleSurfaces& surfaces) {
-    std::vector<UvMesh> meshes;
-    for (uint32_t i = 0; i < surfaces.size(); ++i) {
-        const InternalMesh& m = surfaces.mesh(i);
-        if (!m.uvs.empty()) meshes.push_back({i, &m.uvs, &m.triangles});
-    }
-    return meshes;
-}
-
-void UvLayout::readFrom(const std::vector<UvMesh>& meshes) {
-    meshes_.clear();
-    for (const UvMesh& mesh : meshes) {
-        if (mesh.object >= meshes_.size()) meshes_.resize(mesh.object + 1, {0, nullptr, nullptr});
-        meshes_[mesh.object] = mesh;
     }
 }
 

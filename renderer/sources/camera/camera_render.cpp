@@ -1,22 +1,26 @@
 #include "sources/camera/camera_render.h"
 
 #include <array>
+#include <mutex>
 #include <vector>
 
 #include "sources/camera/camera_film.h"
 #include "sources/pixel_samples.h"
 
-void renderFrame(const ShadingSetup& setup, const Camera& camera, const CameraSettings& settings,
-                 Frame& frame) {
-    const std::vector<std::array<double, 2>> samples = pixelSamplePositions(settings.samples);
-    const CameraFilm film(camera, frame.width, frame.height);
+ImageCounts renderTiles(const ShadingSetup& setup, const Camera& camera, const TileRun& run,
+                        const TileDone& done) {
+    const std::vector<std::array<double, 2>> samples = pixelSamplePositions(setup.samples);
+    const CameraFilm film(camera, run.width, run.height);
     const RayTracer& tracer = *setup.context.tracer;
-    struct NoSourceWork {};
-    const TileRun run{frame.width,      frame.height,      settings.tileSize,
-                      settings.threads, settings.progress, settings.what.c_str()};
+    const std::size_t n = setup.channels.size();
+    ImageCounts total;
+    std::mutex doneMutex;  // one tile handed on at a time, and the totals with it
     shadeTiles(
-        setup, run, [] { return NoSourceWork{}; },
-        [&](PixelShading& shading, NoSourceWork&, const ImageTile& tile) {
+        setup, run, [] { return std::vector<float>(); },
+        [&](PixelShading& shading, std::vector<float>& values, const ImageTile& tile) {
+            const int width = tile.x1 - tile.x0;
+            values.resize(std::size_t(width) * std::size_t(tile.y1 - tile.y0) * n);
+            ImageCounts counts;
             for (int y = tile.y0; y < tile.y1; ++y) {
                 for (int x = tile.x0; x < tile.x1; ++x) {
                     const auto sampleAt = [&](int s, SurfaceSample& sample) {
@@ -25,11 +29,17 @@ void renderFrame(const ShadingSetup& setup, const Camera& camera, const CameraSe
                         if (hit) sample = seenAlong(*hit, direction);
                         return hit.has_value();
                     };
-                    shading.shadePixel(
-                        int(samples.size()), sampleAt,
-                        frame.pixel(std::size_t(y) * std::size_t(frame.width) + std::size_t(x)),
-                        ProbeCone::pixelKey(0, x, y));
+                    float* out =
+                        values.data() + (std::size_t(y - tile.y0) * width + (x - tile.x0)) * n;
+                    const std::size_t shaded = shading.shadePixel(
+                        int(samples.size()), sampleAt, out, ProbeCone::pixelKey(0, x, y));
+                    counts.samples += shaded;
+                    counts.covered += shaded > 0 ? 1 : 0;
                 }
             }
+            std::lock_guard lock(doneMutex);
+            done(FinishedTile{tile, values.data()});
+            total += counts;
         });
+    return total;
 }

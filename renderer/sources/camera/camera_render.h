@@ -1,24 +1,16 @@
 // Camera pixels as a source of surface samples: camera samples spread over each pixel
 // (pixel_samples.h), each ray's nearest hit seen along the ray, the samples of a pixel shaded and
-// averaged into a frame, over tiles on several threads.
+// averaged, over tiles on several threads.
 #pragma once
 
-#include <string>
-
-#include "frames/frame.h"
 #include "scene/scene.h"
 #include "sources/sample_shading.h"
 
-struct CameraSettings {
-    int samples = 1;  // camera samples per pixel
-    int threads = 1;
-    int tileSize = 32;
-    bool progress = true;
-    std::string what = "rendering";  // on the progress bar
-};
+// The tiles a camera render is cut into, of this many pixels square.
+inline constexpr int kCameraTileSize = 32;
 
-// Fills `frame` (whose channels are the setup's) with what `camera`, standing at the origin of
-// the internal space, sees. An exception in any render thread stops the others and is thrown
-// again here.
-void renderFrame(const ShadingSetup& setup, const Camera& camera, const CameraSettings& settings,
-                 Frame& frame);
+// Renders what `camera`, standing at the origin of the internal space, sees in the run's image,
+// tile by tile on the run's threads; each finished tile goes to `done`. An exception in any render
+// thread (or in `done`) stops the others and is thrown again here.
+ImageCounts renderTiles(const ShadingSetup& setup, const Camera& camera, const TileRun& run,
+                        const TileDone& done);
