@@ -24,8 +24,8 @@ std::string fileJson(const std::string& kind, const std::string& field, const st
     json.boolean("whole", whole);
     if (whole) {
         json.integer("bytes", int64_t(status.st_size));
-        json.integer("modifiedNs", int64_t(status.st_mtim.tv_sec) * 1000000000 +
-                                       int64_t(status.st_mtim.tv_nsec));
+        json.integer("modifiedNs",
+                     int64_t(status.st_mtim.tv_sec) * 1000000000 + int64_t(status.st_mtim.tv_nsec));
     }
     return json.str();
 }
@@ -92,7 +92,11 @@ std::string outputListJson(bool bake, const std::vector<JobImage>& images,
         const ImageFilePaths paths = imageFilePaths(outputs, image);
         std::vector<std::string> files = {
             JsonObject().text("kind", "exr").text("path", paths.exr).str(),
-            JsonObject().text("kind", "png").text("field", outputs.pngField).text("path", paths.png).str()};
+            JsonObject()
+                .text("kind", "png")
+                .text("field", outputs.pngField)
+                .text("path", paths.png)
+                .str()};
         for (std::size_t m = 0; m < paths.maps.size(); ++m) {
             files.push_back(JsonObject()
                                 .text("kind", "map")
@@ -103,9 +107,19 @@ std::string outputListJson(bool bake, const std::vector<JobImage>& images,
         item.raw("files", jsonArray(files));
         items.push_back(item.str());
     }
+    // The paths as asked for, <UDIM> and all: what a farm names its own files after.
+    std::vector<std::string> maps;
+    for (const auto& [field, path] : outputs.maps)
+        maps.push_back(JsonObject().text("field", field).text("path", path).str());
+    const std::string asked = JsonObject()
+                                  .text("exr", outputs.exr)
+                                  .text("png", outputs.png)
+                                  .raw("maps", jsonArray(maps))
+                                  .str();
     return JsonObject()
                .text("program", "vantrel-render")
                .text("mode", bake ? "bake" : "render")
+               .raw("outputs", asked)
                .raw("images", jsonArray(items))
                .str() +
            "\n";

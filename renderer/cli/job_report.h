@@ -13,10 +13,10 @@
 struct JobOutcome {
     bool bake = false;
     int exitCode = 0;
-    std::string error;                 // why it failed; empty when it did not
-    std::vector<JobImage> planned;     // the images it was to make, when known
-    std::vector<ImageResult> shaded;   // the images done, in order
-    const FileSink* files = nullptr;   // what wrote them
+    std::string error;                // why it failed; empty when it did not
+    std::vector<JobImage> planned;    // the images it was to make, when known
+    std::vector<ImageResult> shaded;  // the images done, in order
+    const FileSink* files = nullptr;  // what wrote them
     double seconds = 0.0;
     int threads = 0;
     std::vector<std::string> warnings;

@@ -38,9 +38,14 @@ struct FileSink::Image {
 };
 
 FileSink::FileSink(const Session& session, OutputSpec outputs)
-    : plan_(std::make_unique<Plan>(
-          Plan{std::move(outputs), session.channels(), session.isBake(), session.threads(), {},
-               nullptr, nullptr, {}})) {
+    : plan_(std::make_unique<Plan>(Plan{std::move(outputs),
+                                        session.channels(),
+                                        session.isBake(),
+                                        session.threads(),
+                                        {},
+                                        nullptr,
+                                        nullptr,
+                                        {}})) {
     Plan& p = *plan_;
     const Declaration& declaration = session.declaration();
     p.shown = declaration.result(p.outputs.pngField);
@@ -62,7 +67,10 @@ FileSink::FileSink(const Session& session, OutputSpec outputs)
     // What is held at once: a camera render's frame whole with its half channels and maps; a
     // bake's picture of every k-th texel, and each map whole, for one image at a time.
     const auto [width, height] = std::visit(
-        [](const auto& spec) { return std::pair{spec.width, spec.height}; }, session.spec());
+        [](const auto& spec) {
+            return std::pair{spec.width, spec.height};
+        },
+        session.spec());
     if (!p.streamed) {
         const auto halves = std::size_t(std::count_if(
             p.written.begin(), p.written.end(), [](const OutputChannel& c) { return c.half; }));
@@ -102,7 +110,8 @@ void FileSink::begin(const JobImage& job, const ExrAttributes& attributes) {
         image->exr = std::make_unique<TiledExrWriter>(
             image->paths.exr, job.width, job.height, kBakeTileSize, p.channels, p.written,
             attributes, exrCompressionNamed(p.outputs.compression));
-        image->preview = std::make_unique<PreviewFrame>(job.width, job.height, p.channels, *p.shown);
+        image->preview =
+            std::make_unique<PreviewFrame>(job.width, job.height, p.channels, *p.shown);
         for (const MapPlan& plan : p.maps) image->maps.emplace_back(plan, job.width, job.height);
     }
     image_ = std::move(image);
@@ -128,12 +137,9 @@ void FileSink::end(const JobImage&, const ImageCounts&) {
     const auto start = std::chrono::steady_clock::now();
     if (image.whole) {
         const Frame& frame = *image.whole;
-        const ImageFiles files{image.paths.exr,
-                               p.written,
-                               image.attributes,
-                               exrCompressionNamed(p.outputs.compression),
-                               image.paths.png,
-                               p.shown,
+        const ImageFiles files{image.paths.exr,   p.written,
+                               image.attributes,  exrCompressionNamed(p.outputs.compression),
+                               image.paths.png,   p.shown,
                                p.outputs.pngRange};
         written.pngRange = writeImages(frame, files, p.threads);
         // One map at a time, each taken from the frame.
@@ -155,8 +161,8 @@ void FileSink::end(const JobImage&, const ImageCounts&) {
         }
     }
     if (image.whole) {
-        writeSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                             .count();
+        writeSeconds_ +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     written_.push_back(std::move(written));
     image_.reset();

@@ -34,9 +34,9 @@ struct ShaderSpec {
 
 // A model: a mesh file read through assimp, or objects given in memory (by the Python module).
 struct ModelSpec {
-    std::string file;                                // read when `objects` holds none
+    std::string file;                                 // read when `objects` holds none
     std::optional<std::vector<SceneObject>> objects;  // given
-    std::string name;                                // how messages name given objects
+    std::string name;                                 // how messages name given objects
 
     // The file, or the name given objects go by.
     const std::string& label() const { return objects ? name : file; }

@@ -161,8 +161,8 @@ const HostedScene& Session::State::hostedScene(std::size_t image) {
 ExrAttributes Session::State::attributes(std::size_t image) const {
     if (!target) {
         const RenderSpec& r = std::get<RenderSpec>(spec);
-        return jobAttributes(*host, r, r.model ? r.model->label() : "built-in",
-                             r.model && r.ground, cameras[image]);
+        return jobAttributes(*host, r, r.model ? r.model->label() : "built-in", r.model && r.ground,
+                             cameras[image]);
     }
     const BakeSpec& b = std::get<BakeSpec>(spec);
     ExrAttributes attributes = jobAttributes(*host, b, b.mesh.label(), false, target->camera());
@@ -190,8 +190,8 @@ void Session::State::addRunWarnings(const ImageCounts& total) {
                    : "within --front " + messageNumber(d.front) + " and --rear " +
                          messageNumber(d.rear) + "; raise them or project from a cage (--cage)";
         warnings.push_back(std::to_string(total.unprojected) + " texels of '" + b.mesh.label() +
-                           "' have samples that found no surface of '" + b.high->label() +
-                           "' " + reach);
+                           "' have samples that found no surface of '" + b.high->label() + "' " +
+                           reach);
     }
     if (total.overlapped > 0) {
         warnings.push_back(std::to_string(total.overlapped) + " texels of '" + b.mesh.label() +

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "images/exr_output.h"
-#include "sources/sample_shading.h"
 #include "sources/bake/uv_layout.h"
+#include "sources/sample_shading.h"
 
 // One image of a job: a camera render's frame, or a bake's unit square or UDIM tile.
 struct JobImage {

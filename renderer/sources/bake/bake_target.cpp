@@ -83,10 +83,10 @@ const HostedScene& BakeTarget::host(const ShaderInstance& instance) {
     const std::string& traced = projects_ ? highName_ : lowName_;
     try {
         if (projects_) {
-            hosted_ = std::make_unique<HostedScene>(std::move(*highScene_),
-                                                    camera_.cameraToWorld, instance);
-            projection_ = std::make_unique<HighProjection>(*low_, cage_.get(), hosted_->tracer(),
-                                                           distances_);
+            hosted_ = std::make_unique<HostedScene>(std::move(*highScene_), camera_.cameraToWorld,
+                                                    instance);
+            projection_ =
+                std::make_unique<HighProjection>(*low_, cage_.get(), hosted_->tracer(), distances_);
         } else {
             // The rays trace LOW where it was placed; the hosted scene keeps it from here on.
             hosted_ = std::make_unique<HostedScene>(std::move(*ownScene_), camera_.cameraToWorld,
