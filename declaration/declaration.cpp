@@ -107,19 +107,28 @@ Declaration parseDeclaration(std::string_view text, const std::string& path) {
             d.version = v;
             haveVersion = true;
         } else if (keyword == "parameter" || keyword == "result") {
-            if (rest.size() != 2) throw fail("expected '" + keyword + " TYPE NAME'");
+            const bool isParameter = keyword == "parameter";
+            const bool unit = !isParameter && rest.size() == 3 && rest[2] == "unit";
+            if (rest.size() != 2 && !unit) {
+                throw fail(isParameter
+                               ? "expected 'parameter TYPE NAME'"
+                               : "expected 'result TYPE NAME' or 'result vector NAME unit'");
+            }
             const std::optional<FieldType> type = typeNamed(rest[0]);
             if (!type) {
                 throw fail("unknown type '" + rest[0] +
                            "' (known: boolean, integer, scalar, vector, color)");
             }
             if (!isIdentifier(rest[1])) throw fail("'" + rest[1] + "' is not a field name");
-            const bool isParameter = keyword == "parameter";
+            if (unit && *type != FieldType::kVector) {
+                throw fail("only a vector can be 'unit', not the " + rest[0] + " '" + rest[1] +
+                           "'");
+            }
             auto& fields = isParameter ? d.parameters : d.results;
             std::size_t& size = isParameter ? d.parameterSize : d.resultSize;
             if (findField(fields, rest[1]))
                 throw fail("the " + keyword + " '" + rest[1] + "' is declared twice");
-            fields.push_back({rest[1], *type, size});
+            fields.push_back({rest[1], *type, size, unit});
             size += sizeOf(*type);
         } else {
             throw fail("unknown line '" + keyword +

@@ -4,10 +4,12 @@
 //   shader NAME
 //   version N
 //   parameter TYPE NAME     (one per field, in block order)
-//   result TYPE NAME
+//   result TYPE NAME [unit]
 //
 // TYPE is boolean, integer or scalar (4 bytes), vector (12) or color (16); fields follow each
-// other with nothing between them. Blank lines and lines starting with '#' are skipped.
+// other with nothing between them. `unit` marks a result vector the shader always writes at unit
+// length (a normal, a direction), so that writers can store it as such. Blank lines and lines
+// starting with '#' are skipped.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +31,7 @@ struct DeclaredField {
     std::string name;
     FieldType type;
     std::size_t offset;
+    bool unit = false;  // a vector of unit length
 };
 
 struct Declaration {

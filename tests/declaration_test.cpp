@@ -59,6 +59,21 @@ TEST(Declaration, MatchesTheBlocksTheShaderUses) {
     };
     EXPECT_EQ(namesAndOffsets(d.parameters), parameters);
     EXPECT_EQ(namesAndOffsets(d.results), results);
+    // The vectors the shader makes unit length, and only those, are declared so.
+    for (const DeclaredField& f : d.results) {
+        const bool unit = f.name == "hitNormal" || f.name == "hitDerivU" || f.name == "hitDerivV";
+        EXPECT_EQ(f.unit, unit) << f.name;
+    }
+}
+
+TEST(Declaration, RefusesAUnitThatIsNotAResultVector) {
+    const char* head = "shader s\nversion 1\n";
+    EXPECT_TRUE(
+        parseDeclaration(std::string(head) + "result vector n unit\n", "t").results[0].unit);
+    for (const char* line : {"result scalar d unit\n", "parameter vector n unit\n",
+                             "result vector n units\n", "result vector n unit more\n"}) {
+        EXPECT_THROW(parseDeclaration(std::string(head) + line, "t"), DeclarationError) << line;
+    }
 }
 
 }  // namespace

@@ -382,8 +382,9 @@ void declareSharedOptions(CLI::App& app, Commands& c, bool bake) {
            true);
     option(app, "--map-range", "LOW:HIGH", range("--map-range", out.mapRange),
            "values mapped onto 0 to the largest value of the maps' integer formats,\n"
-           "clamped (default 0 to the map's largest value); unit vectors always take\n"
-           "0.5 + 0.5 v, colours and coverage 0 to 1; float formats hold the values");
+           "clamped (default 0, or the smallest value below 0, to the largest); unit\n"
+           "vectors always take 0.5 + 0.5 v, colours and coverage 0 to 1; float\n"
+           "formats hold the values");
     option(app, "--map-depth", "8|16",
            oneOf("--map-depth", {"8", "16"},
                  [&out](std::size_t i) { out.mapDepth = i == 0 ? 8 : 16; }),

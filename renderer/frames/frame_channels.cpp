@@ -1,18 +1,21 @@
 #include "frames/frame_channels.h"
 
-#include <algorithm>
-#include <array>
-
 namespace {
 
-// Result fields that the shader always writes as unit vectors.
-constexpr std::array<const char*, 3> kUnitVectorResults = {"hitNormal", "hitDerivU", "hitDerivV"};
-
 bool halfIsEnough(const DeclaredField& field) {
-    if (field.type == FieldType::kColor || field.type == FieldType::kBoolean) return true;
-    return field.type == FieldType::kVector &&
-           std::find(kUnitVectorResults.begin(), kUnitVectorResults.end(), field.name) !=
-               kUnitVectorResults.end();
+    return field.type == FieldType::kColor || field.type == FieldType::kBoolean || field.unit;
+}
+
+FrameChannel::Kind kindOf(const DeclaredField& field) {
+    using Kind = FrameChannel::Kind;
+    switch (field.type) {
+        case FieldType::kBoolean:
+        case FieldType::kInteger: return Kind::kWhole;
+        case FieldType::kScalar: return Kind::kNumber;
+        case FieldType::kVector: return field.unit ? Kind::kUnitVectorPart : Kind::kVectorPart;
+        case FieldType::kColor: return Kind::kColorPart;
+    }
+    return Kind::kNumber;
 }
 
 }  // namespace
@@ -35,13 +38,14 @@ std::vector<FrameChannel> frameChannels(const Declaration& declaration) {
         for (std::size_t c = 0; c < names.size(); ++c) {
             channels.push_back({names[c], field.name,
                                 whole ? Source::kResultInteger : Source::kResultFloat,
-                                field.offset + 4 * c, halfIsEnough(field)});
+                                field.offset + 4 * c, kindOf(field), halfIsEnough(field)});
         }
     }
     const char* axes[] = {"position.X", "position.Y", "position.Z"};
+    using Kind = FrameChannel::Kind;
     for (std::size_t c = 0; c < 3; ++c)
-        channels.push_back({axes[c], "position", Source::kPosition, c, false});
-    channels.push_back({"objectId", "objectId", Source::kObjectId, 0, false});
-    channels.push_back({"coverage", "coverage", Source::kCoverage, 0, true});
+        channels.push_back({axes[c], "position", Source::kPosition, c, Kind::kNumber, false});
+    channels.push_back({"objectId", "objectId", Source::kObjectId, 0, Kind::kWhole, false});
+    channels.push_back({"coverage", "coverage", Source::kCoverage, 0, Kind::kFraction, true});
     return channels;
 }

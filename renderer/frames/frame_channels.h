@@ -19,10 +19,20 @@ struct FrameChannel {
         kObjectId,       // index + 1 of the object most of the pixel's samples hit; 0: none
         kCoverage,       // the fraction of the pixel's samples that hit something
     };
+    // What its values are, from the field's declaration: how writers store them.
+    enum class Kind {
+        kNumber,          // a scalar field, or a component of the world-space position
+        kWhole,           // an integer or boolean field, or objectId
+        kVectorPart,      // a component of a vector field
+        kUnitVectorPart,  // a component of a unit vector field (declared `unit`)
+        kColorPart,       // a component of a colour field
+        kFraction,        // coverage: 0 to 1
+    };
     std::string name;   // the channel's name in the image
     std::string group;  // the result field (or the renderer's own name) it belongs to
     Source source;
     std::size_t offset;
+    Kind kind;
     // Half precision keeps it well enough (--half): colours, booleans, unit vectors and coverage,
     // all within [-1, 1] or near it. Distances, points and object ids stay 32-bit floats.
     bool halfIsEnough;

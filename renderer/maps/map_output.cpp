@@ -46,15 +46,11 @@ MapPlan planMap(const MapWriter& writer, const std::vector<FrameChannel>& channe
         throw RequestError("--map: there is no field or channel '" + what +
                            "' (fields: " + joinedNames(fields) + ")");
     }
-    // What kind of values: by the component the first channel is (NAME.X, NAME.R, ...).
-    const FrameChannel& first = channels[plan.channels.front()];
-    const std::size_t dot = first.name.rfind('.');
-    const std::string component = dot == std::string::npos ? "" : first.name.substr(dot + 1);
-    const bool vector = component == "X" || component == "Y" || component == "Z";
-    const bool colour =
-        component == "R" || component == "G" || component == "B" || component == "A";
-    plan.unitVector = vector && first.halfIsEnough;
-    plan.unitRange = colour || first.source == FrameChannel::Source::kCoverage;
+    // How the values are stored follows what they are, as the declaration says.
+    using Kind = FrameChannel::Kind;
+    const Kind kind = channels[plan.channels.front()].kind;
+    plan.unitVector = kind == Kind::kUnitVectorPart;
+    plan.unitRange = kind == Kind::kColorPart || kind == Kind::kFraction;
     // A range asked for is that of the values without a convention of their own.
     if (plan.unitVector || plan.unitRange) plan.range.reset();
 
@@ -98,13 +94,23 @@ MapRange MapImage::range() const {
     if (plan_.range) return *plan_.range;
     if (plan_.unitVector) return {-1.0, 1.0};  // 0.5 + 0.5 v, as normal maps have it
     if (plan_.unitRange) return {0.0, 1.0};
-    double largest = 0.0;
     if (plan_.channels.size() == 1) {
-        for (float v : values_) largest = std::max(largest, double(v));
-        return {0.0, largest > 0.0 ? largest : 1.0};
+        // A number: from 0, or its smallest value where it goes below 0 (a signed distance), to
+        // its largest.
+        double smallest = 0.0, largest = 0.0;
+        for (float v : values_) {
+            if (!std::isfinite(v)) continue;
+            smallest = std::min(smallest, double(v));
+            largest = std::max(largest, double(v));
+        }
+        if (!(largest > smallest)) largest = smallest + 1.0;
+        return {smallest, largest};
     }
     // Other vectors: symmetric about 0, so that 0 is the middle of the format's range.
-    for (float v : values_) largest = std::max(largest, std::abs(double(v)));
+    double largest = 0.0;
+    for (float v : values_) {
+        if (std::isfinite(v)) largest = std::max(largest, std::abs(double(v)));
+    }
     return {-(largest > 0.0 ? largest : 1.0), largest > 0.0 ? largest : 1.0};
 }
 

@@ -85,8 +85,9 @@ const BadInput kBadInputs[] = {
      "block of 88 bytes"},
     {"DeclarationWithALongerResultBlock",
      [](const ScratchFolder& s) {
-         return withDeclaration(s, declarationWith("result vector hitDerivV",
-                                                   "result vector hitDerivV\nresult scalar extra"));
+         return withDeclaration(
+             s, declarationWith("result vector hitDerivV unit",
+                                "result vector hitDerivV unit\nresult scalar extra"));
      },
      1, "a result block of 92 bytes, where version 1 of 'vantrel' uses 88 bytes for each"},
     {"DeclarationWithAnUnknownType",

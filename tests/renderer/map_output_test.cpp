@@ -136,6 +136,29 @@ TEST(Maps, OfACameraRenderHoldItsFrame) {
     }
 }
 
+// A field that goes below 0 (the signed distance of an inward probe, front - back) is mapped from
+// its smallest value to its largest by default, not cut off at 0.
+TEST(Maps, OfASignedFieldSpanItsValuesByDefault) {
+    ScratchFolder scratch;
+    const RendererRun run =
+        runRenderer(scratch, {"--width", "48", "--height", "30", "--samples", "1", "--exr",
+                              scratch.file("out.exr"), "--png", scratch.file("out.png"), "--map",
+                              "signedDistance=" + scratch.file("signed.png")});
+    ASSERT_TRUE(run.exited && run.exitCode == 0) << run.errors;
+    const ExrImage image(scratch.file("out.exr"));
+    const MapFile map(scratch.file("signed.png"));
+    double smallest = 0.0, largest = 0.0;
+    for (std::size_t i = 0; i < image.pixelCount(); ++i) {
+        smallest = std::min(smallest, double(image.value("signedDistance", i)));
+        largest = std::max(largest, double(image.value("signedDistance", i)));
+    }
+    ASSERT_LT(smallest, -1.0);  // the sphere's diameter, seen from inside
+    for (std::size_t i = 0; i < image.pixelCount(); ++i) {
+        const double v = image.value("signedDistance", i);
+        EXPECT_EQ(map.at(i), std::round((v - smallest) / (largest - smallest) * 65535.0)) << i;
+    }
+}
+
 // The nearest covered texel by a search of every covered texel: the upper, then the left one of
 // equally near ones.
 std::vector<uint32_t> nearestBySearch(const std::vector<uint8_t>& covered, int width, int height) {
