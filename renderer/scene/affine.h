@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "base/constants.h"
 #include "vantrel_host.h"
 
 struct Vec3 {
@@ -68,7 +69,7 @@ struct Affine {
     // Right-handed rotation by `degrees` about `axis`.
     static Affine rotation(const Vec3& axis, double degrees) {
         const Vec3 u = normalized(axis);
-        const double r = degrees * 3.14159265358979323846 / 180.0;
+        const double r = degrees * kPi / 180.0;
         const double c = std::cos(r), s = std::sin(r), k = 1.0 - c;
         Affine a;
         a.m[0][0] = c + u.x * u.x * k;

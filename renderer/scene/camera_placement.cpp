@@ -4,9 +4,10 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "base/constants.h"
+
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kFill = 0.9;
 
 double radians(double degrees) {

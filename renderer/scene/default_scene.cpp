@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/constants.h"
 #include "scene/mesh_shapes.h"
 
 namespace default_scene {
@@ -21,7 +22,7 @@ Affine torusToWorld() {
                          Affine::scaling({1.0, kTorusFlattening, 1.0});
     // The lowest point of the turned torus: on the ring's lowest side, where the tube's ellipse
     // reaches furthest down.
-    const double tilt = kTorusTiltDegrees * 3.14159265358979323846 / 180.0;
+    const double tilt = kTorusTiltDegrees * kPi / 180.0;
     const double alongAxis = kTorusFlattening * kTorusMinorRadius * std::cos(tilt);
     const double acrossAxis = kTorusMinorRadius * std::sin(tilt);
     const double lowest = std::sqrt(alongAxis * alongAxis + acrossAxis * acrossAxis) +

@@ -3,9 +3,7 @@
 #include <cmath>
 #include <utility>
 
-namespace {
-constexpr double kPi = 3.14159265358979323846;
-}
+#include "base/constants.h"
 
 TriangleMesh groundQuad(double half) {
     TriangleMesh mesh;

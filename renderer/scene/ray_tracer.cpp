@@ -9,9 +9,9 @@
 #include <string>
 #include <utility>
 
-namespace {
+#include "base/constants.h"
 
-constexpr double kPi = 3.14159265358979323846;
+namespace {
 
 struct SphereData {
     Vec3 centre;  // internal space

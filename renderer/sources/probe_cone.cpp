@@ -2,11 +2,10 @@
 
 #include <cmath>
 
+#include "base/constants.h"
 #include "sources/pixel_samples.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // SplitMix64's finaliser: every bit of the key reaches every bit of the result.
 uint64_t mixed(uint64_t key) {

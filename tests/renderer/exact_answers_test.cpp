@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "base/constants.h"
 #include "exr_image.h"
 #include "renderer_process.h"
 #include "scene/default_scene.h"
@@ -202,7 +203,7 @@ TEST_F(BuiltInScene, ConnectedRangeIsEvaluatedAtEverySample) {
 // scene's camera and the sphere's own equation, independent of the renderer.
 bool cameraRayMeetsTheSphere(double x, double y) {
     const Affine camera = Affine::lookAt(kCameraEye, kCameraTarget, {0, 1, 0});
-    const double halfHeight = std::tan(kCameraFovDegrees * 3.14159265358979323846 / 360.0);
+    const double halfHeight = std::tan(kCameraFovDegrees * kPi / 360.0);
     const double halfWidth = halfHeight * 200.0 / 125.0;
     const Vec3 d = normalized(camera.vector(
         {(2.0 * x / 200.0 - 1.0) * halfWidth, (1.0 - 2.0 * y / 125.0) * halfHeight, -1.0}));

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/constants.h"
 #include "exr_image.h"
 #include "scene/affine.h"
 
@@ -106,7 +107,7 @@ struct RecordedCamera {
         const double depth = dot(v, direction);
         if (!(depth > 0.0)) return std::nullopt;
         const Vec3 right = cross(direction, up);
-        const double halfHeight = std::tan(verticalFovDegrees * 3.14159265358979323846 / 360.0);
+        const double halfHeight = std::tan(verticalFovDegrees * kPi / 360.0);
         const double halfWidth = halfHeight * width / height;
         const double sx = dot(v, right) / depth / halfWidth, sy = dot(v, up) / depth / halfHeight;
         return std::array<double, 2>{(sx + 1.0) * 0.5 * width, (1.0 - sy) * 0.5 * height};

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "base/constants.h"
 #include "box_model.h"
 #include "exr_image.h"
 #include "renderer_process.h"
@@ -16,8 +17,6 @@ constexpr double kWidth = 40.0;  // of the slab along x and y
 constexpr double kThickness = 1.0;
 // Far enough from the slab's sides that no probe of a 120-degree cone leaves through them.
 constexpr double kInterior = 3.0;
-constexpr double kPi = 3.14159265358979323846;
-
 struct SpreadCase {
     const char* name;
     bool bake;

@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "base/constants.h"
+
 CameraFilm::CameraFilm(const Camera& camera, int width, int height)
     : halfWidth_(0.0), halfHeight_(0.0), width_(width), height_(height) {
-    halfHeight_ = std::tan(camera.verticalFovDegrees * 3.14159265358979323846 / 360.0);
+    halfHeight_ = std::tan(camera.verticalFovDegrees * kPi / 360.0);
     halfWidth_ = halfHeight_ * width_ / height_;
 }
 
