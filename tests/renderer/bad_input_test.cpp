@@ -181,11 +181,6 @@ const BadInput kBadInputs[] = {
      1,
      "--channels: there is no channel or result 'thickness' \\(the results and the "
      "renderer's own: hitColor, .*, position, objectId, coverage\\)"},
-    {"EmptyChannelName",
-     [](const ScratchFolder&) {
-         return std::vector<std::string>{"--channels", "backDistance,,coverage"};
-     },
-     2, "--channels: expects names separated by commas, not 'backDistance,,coverage'"},
     {"CameraAtItsTarget",
      [](const ScratchFolder&) {
          return std::vector<std::string>{"--camera-position", "1,2,3", "--camera-target", "1,2,3"};
@@ -196,21 +191,6 @@ const BadInput kBadInputs[] = {
          return std::vector<std::string>{"--camera-position", "0,5,0", "--camera-target", "0,0,0"};
      },
      1, "the camera's up direction lies along its line of sight"},
-    {"CameraPositionOfTwoNumbers",
-     [](const ScratchFolder&) {
-         return std::vector<std::string>{"--camera-position", "1,2"};
-     },
-     2, "--camera-position: expects three finite numbers X,Y,Z, not '1,2'"},
-    {"FieldOfViewOfAHalfTurn",
-     [](const ScratchFolder&) {
-         return std::vector<std::string>{"--fov", "180"};
-     },
-     2, "--fov: expects an angle above 0 and below 180 degrees, not '180'"},
-    {"NoSamples",
-     [](const ScratchFolder&) {
-         return std::vector<std::string>{"--samples", "0"};
-     },
-     2, "--samples: expects a whole number from 1 to 1024, not '0'"},
     {"UnknownParameter",
      [](const ScratchFolder&) {
          return std::vector<std::string>{"--set", "thickness=1"};
@@ -251,16 +231,12 @@ const BadInput kBadInputs[] = {
          return std::vector<std::string>{"--png-field", "thickness"};
      },
      1, "has no result 'thickness' \\(its results: hitColor, frontDistance"},
+    // A malformed command line (every kind is in the parse table of command_line_test.cpp).
     {"UnknownOption",
      [](const ScratchFolder&) {
          return std::vector<std::string>{"--thickness", "4"};
      },
      2, "not expected: .*--thickness"},
-    {"SizeOutOfRange",
-     [](const ScratchFolder&) {
-         return std::vector<std::string>{"--width", "0"};
-     },
-     2, "--width: expects a whole number from 1 to 65536, not '0'"},
 };
 
 // gtest shows the case by its name rather than its bytes.

@@ -130,6 +130,15 @@ const Accepted kAccepted[] = {
          EXPECT_EQ(bake(l).job.rear, 2.5);
          EXPECT_FALSE(bake(parse({"bake", "--mesh", "m.obj"})).job.front.has_value());
      }},
+    {"a_turntable_frame_a_summary_and_the_list_of_outputs",
+     {"--frames", "8", "--frame", "3", "--summary", "s.json", "--list-outputs"},
+     [](const CommandLine& l) {
+         EXPECT_EQ(render(l).job.frames, 8);
+         EXPECT_EQ(render(l).job.frameList, std::vector<int>{3});
+         EXPECT_EQ(l.summary, "s.json");
+         EXPECT_TRUE(l.listOutputs);
+         EXPECT_FALSE(parse({}).summary.has_value());
+     }},
     {"help_of_the_bake",
      {"bake", "--help"},
      [](const CommandLine& l) {
@@ -178,7 +187,31 @@ const Refused kRefused[] = {
      "name the same file 't.png'"},
     {"padding_neither_a_number_nor_all",
      {"bake", "--mesh", "m.obj", "--padding", "some"},
-     "--padding"},
+     "--padding: expects a whole number from 0 to 64 or all, not 'some'"},
+    {"no_samples", {"--samples", "0"}, "--samples: expects a whole number from 1 to 1024, not '0'"},
+    {"width_0", {"--width", "0"}, "--width: expects a whole number from 1 to 65536, not '0'"},
+    {"field_of_view_of_a_half_turn",
+     {"--fov", "180"},
+     "--fov: expects an angle above 0 and below 180 degrees, not '180'"},
+    {"camera_position_of_two_numbers",
+     {"--camera-position", "1,2"},
+     "--camera-position: expects three finite numbers X,Y,Z, not '1,2'"},
+    {"empty_channel_name",
+     {"--channels", "backDistance,,coverage"},
+     "--channels: expects names separated by commas, not 'backDistance,,coverage'"},
+    {"resolution_0",
+     {"bake", "--mesh", "m", "--resolution", "0"},
+     "--resolution: expects N or WxH"},
+    {"negative_resolution", {"bake", "--mesh", "m", "--resolution", "-5"}, "--resolution"},
+    {"huge_resolution", {"bake", "--mesh", "m", "--resolution", "100000x100000"}, "--resolution"},
+    {"resolution_without_a_height", {"bake", "--mesh", "m", "--resolution", "64x"}, "--resolution"},
+    {"malformed_tile_list",
+     {"bake", "--mesh", "m", "--udim", "--tiles", "1001-"},
+     "--tiles: '' in the tile list"},
+    {"tile_below_1001", {"bake", "--mesh", "m", "--udim", "--tiles", "1000"}, "not between 1001"},
+    {"negative_rear", {"bake", "--mesh", "m", "--high", "h", "--rear", "-1"}, "--rear"},
+    {"frame_without_frames", {"--frame", "2"}, "--frames"},
+    {"no_frames", {"--frames", "0"}, "--frames: expects a whole number from 1 to 9999"},
 };
 
 class AcceptedLine : public ::testing::TestWithParam<Accepted> {};
