@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config python3
   googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind time
+  nlohmann-json3-dev  # reading the renderer's JSON in its tests
   g++-mingw-w64-i686-posix  # the 32-bit Windows build (cmake/toolchains/i686-w64-mingw32.cmake)
   libembree-dev libopenexr-dev libpng-dev libassimp-dev libcli11-dev  # the reference renderer
   libopenimageio-dev  # the renderer's maps in every image format
