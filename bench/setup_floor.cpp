@@ -1,7 +1,7 @@
 // The floor of set-up for a renderer that reads through assimp: assimp's own import of a mesh file
 // with no post-processing, then an Embree build of its triangles (the vertices shared with
-// assimp's, the same build quality as the renderer's), each timed, with the process's peak
-// resident memory after the import and after both.
+// assimp's, at Embree's default build quality, what a user of Embree gets without asking), each
+// timed, with the process's peak resident memory after the import and after both.
 //   vantrel-setup-floor MESHFILE
 // Prints one JSON object: triangles, import and build seconds, peak KiB after each.
 #include <assimp/scene.h>
@@ -36,7 +36,6 @@ int main(int argc, char** argv) {
     RTCDevice device = rtcNewDevice(nullptr);
     RTCScene embreeScene = rtcNewScene(device);
     const double buildSeconds = seconds([&] {
-        rtcSetSceneBuildQuality(embreeScene, RTC_BUILD_QUALITY_HIGH);
         for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
             const aiMesh& mesh = *scene->mMeshes[m];
             RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);

@@ -186,7 +186,10 @@ RayTracer::RayTracer(const TriangleSurfaces& meshes, const Scene& scene,
     // of its triangles slip through, but costs a third of the rays per second; such rays are rare
     // in renders and bakes (one projected sample in 6.5 million of a sculpt's bake).
     rtcSetSceneFlags(m.scene, RTC_SCENE_FLAG_CONTEXT_FILTER_FUNCTION);
-    rtcSetSceneBuildQuality(m.scene, RTC_BUILD_QUALITY_HIGH);
+    // Embree's default build: on a sculpt of four million triangles a high-quality build took
+    // twice as long (a camera run's whole set-up 5.0 s against 2.4 s) for no measurable gain in
+    // rays per second, along the normal or over the hemisphere (bench/README.md).
+    rtcSetSceneBuildQuality(m.scene, RTC_BUILD_QUALITY_MEDIUM);
     m.spheres.resize(scene.objects.size());
     for (uint32_t i = 0; i < uint32_t(scene.objects.size()); ++i) {
         const SceneObject& object = scene.objects[i];

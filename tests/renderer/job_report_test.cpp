@@ -34,11 +34,13 @@ TEST(JobReport, AUdimBakeWritesTheFilesItListsAndSummarisesThem) {
     ScratchFolder scratch;
     // The box with one face's island moved into the next tile: tiles 1001 and 1002.
     const std::string mesh = scratch.write("box.obj", boxObjBetween({0, 0, 0}, {2, 1, 0.5}, 1.0));
-    const std::vector<std::string> bake = {"bake",     "--mesh",       mesh,
-                                           "--udim",   "--resolution", "32",
-                                           "--samples", "1",           "--exr",
-                                           scratch.file("o/<UDIM>/t.exr"), "--map",
-                                           "coverage=" + scratch.file("o/c.<UDIM>.png")};
+    const std::vector<std::string> bake = {
+        "bake",         "--mesh",
+        mesh,           "--udim",
+        "--resolution", "32",
+        "--samples",    "1",
+        "--exr",        scratch.file("o/<UDIM>/t.exr"),
+        "--map",        "coverage=" + scratch.file("o/c.<UDIM>.png")};
     std::vector<std::string> listing = bake;
     listing.push_back("--list-outputs");
     const RendererRun listed = runRenderer(scratch, listing);
@@ -106,10 +108,13 @@ TEST(JobReport, AFailedJobsSummarySaysWhyAndThatNothingIsWhole) {
 
 TEST(JobReport, ATurntablesFramesAreTheSameRenderedTogetherOrAlone) {
     ScratchFolder scratch;
-    const std::vector<std::string> turntable = {
-        "--mesh", kTestModels + "/Collada/duck.dae", "--width", "40", "--height", "30",
-        "--samples", "1", "--frames", "3", "--exr", scratch.file("all/spin.exr"), "--png",
-        scratch.file("all/spin.png")};
+    const std::vector<std::string> turntable = {"--mesh",    kTestModels + "/Collada/duck.dae",
+                                                "--width",   "40",
+                                                "--height",  "30",
+                                                "--samples", "1",
+                                                "--frames",  "3",
+                                                "--exr",     scratch.file("all/spin.exr"),
+                                                "--png",     scratch.file("all/spin.png")};
     const RendererRun whole = runRenderer(scratch, turntable);
     ASSERT_TRUE(whole.exited && whole.exitCode == 0) << whole.errors;
     std::vector<std::string> second = turntable;
@@ -118,7 +123,8 @@ TEST(JobReport, ATurntablesFramesAreTheSameRenderedTogetherOrAlone) {
     const RendererRun alone = runRenderer(scratch, second);
     ASSERT_TRUE(alone.exited && alone.exitCode == 0) << alone.errors;
     for (const char* frame : {"0001", "0002", "0003"})
-        EXPECT_TRUE(std::filesystem::exists(scratch.file("all/spin." + std::string(frame) + ".exr")));
+        EXPECT_TRUE(
+            std::filesystem::exists(scratch.file("all/spin." + std::string(frame) + ".exr")));
     EXPECT_FALSE(std::filesystem::exists(scratch.file("one/spin.0001.exr")));
     const ExrImage together(scratch.file("all/spin.0002.exr"));
     const ExrImage byItself(scratch.file("one/spin.0002.exr"));
