@@ -9,7 +9,8 @@ renderer with the plug-in and with its built-in probe), frame.json (a 1920 x 108
 and written, rays through a real model), bake.json and bake-memory.json (the bake's throughput
 beside a bare ray loop, and its peak memory by resolution), high-setup.json, high-model.json and
 high-bake.txt (a bake from a sculpt of four million triangles: its set-up, memory and summary),
-allocations.txt (the allocation test's verdict) and machine.txt. Timings are medians over the repetitions; ratios are medians of the
+versus-MESH-TEXELS-KIND-ROUND.json and blender-version.txt (our bake beside Cycles' bake, a run
+each), allocations.txt (the allocation test's verdict) and machine.txt. Timings are medians over the repetitions; ratios are medians of the
 ratios of repetitions run side by side.
 """
 import json
@@ -46,6 +47,12 @@ def seconds_per_call(run):
 
 def calls_per_second(run):
     return run["items_per_second"]
+
+
+def blender_version(results):
+    """Blender's version as bench.sh recorded it, or "?"."""
+    path = results / "blender-version.txt"
+    return path.read_text().split()[1] if path.exists() else "?"
 
 
 def verdict(value, goal, at_most=True):
@@ -233,6 +240,52 @@ def main():
         if match:
             row("   the renderer's bake, --spread 180: samples per second",
                 f"{int(match.group(2)) / float(match.group(1)) / 1e6:.2f} M")
+
+    versus = defaultdict(lambda: defaultdict(dict))  # (mesh, size) -> kind -> round -> run
+    for path in results.glob("versus-*.json"):
+        run = json.loads(path.read_text())
+        versus[(run["mesh"], run["resolution"])][run["kind"]][run["round"]] = run
+    if versus:
+        first = next(iter(next(iter(versus.values())).values()))
+        some = next(iter(first.values()))
+        rounds = max(len(r) for kinds in versus.values() for r in kinds.values())
+        section(f"11. Beside Cycles (Blender {blender_version(results)}): {some['triangles']} "
+                f"triangles, {some['samples']} samples, 2 threads, {rounds} rounds")
+
+        def seconds(run):
+            """Ours: the whole run; Cycles: its bake operator alone."""
+            return run["bake"]["seconds"] if run["side"] == "cycles" else run["process"]["seconds"]
+
+        def paired(kinds, over, under, key):
+            """Median of the per-round ratios key(over) / key(under)."""
+            return statistics.median(key(kinds[over][i]) / key(kinds[under][i])
+                                     for i in kinds[over] if i in kinds[under])
+
+        order = {"torus": 0, "sphere": 1}
+        for (mesh, size), kinds in sorted(versus.items(),
+                                          key=lambda item: (item[0][1], order.get(item[0][0], 2))):
+            row(f"   {mesh}, {size} x {size} texels", "")
+            for kind, label in (("cone", "ours, --spread 180 cosine (whole run)"),
+                                ("normal", "ours, along the normal (whole run)"),
+                                ("ao", "Cycles, AO bake (bake operator)"),
+                                ("inside", "Cycles, AO node inside, EMIT bake (bake operator)")):
+                if kind in kinds:
+                    median = statistics.median(seconds(r) for r in kinds[kind].values())
+                    row(f"      {label}", f"{median:.2f} s")
+            if "cone" in kinds and "ao" in kinds:
+                r = paired(kinds, "cone", "ao", seconds)
+                row("      ours cone / Cycles AO", f"{r:.2f}", "<= 1.0", verdict(r, 1.0))
+            if "cone" in kinds and "inside" in kinds:
+                r = paired(kinds, "cone", "inside", seconds)
+                row("      ours cone / Cycles AO inside", f"{r:.2f}")
+            if "cone" in kinds and "ao" in kinds:
+                peak = lambda kind: statistics.median(
+                    r["process"]["kib"] for r in kinds[kind].values()) / 1024
+                row("      peak memory, ours cone / Cycles AO",
+                    f"{peak('cone'):.0f} / {peak('ao'):.0f} MiB")
+                r = paired(kinds, "cone", "ao", lambda run: run["process"]["kib"])
+                row("      peak memory ours / Cycles", f"{r:.2f}", "< 0.2",
+                    "yes" if r < 0.2 else "NO")
 
     machine = (results / "machine.txt").read_text().strip()
     print(f"{machine}; timings are medians of {repetitions} repetitions on a shared machine")

@@ -3,6 +3,7 @@
 # (bench/README.md says what each one measures). Installs what is missing first (root, Debian 12).
 #   tools/bench.sh            the table; the raw results stay in build/linux/bench/results
 #   BENCH_REPETITIONS=N       repetitions of each timing (default 15)
+#   BENCH_CYCLES_ROUNDS=N     rounds of the bakes beside Cycles' (default 3)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -114,6 +115,57 @@ $build/renderer/vantrel-render bake --resolution 1024 --samples 4 --spread 180 \
   --mesh "$torus" --exr "$results/torus.exr" --png "$results/torus.png" \
   2>&1 | tr '\r' '\n' | grep '^baked' >"$results/torus-spread.txt"
 rm -f "$torus" "$results/torus.exr" "$results/torus.png"
+
+cycles_rounds=${BENCH_CYCLES_ROUNDS:-3}
+if blender -b --factory-startup --version >"$results/blender-version.txt" 2>/dev/null; then
+  echo "our bake beside Cycles' bake on meshes of 400,000 triangles ($cycles_rounds rounds)..." >&2
+  shapes=$results/shapes
+  python3 bench/uv_shapes.py "$shapes" >/dev/null
+  ours=(--quiet --samples 16 --threads 2 --padding 8 --channels backDistance,coverage
+        --exr "$results/versus.exr" --png "$results/versus.png")
+  # Each round runs every case once, so that a slow spell of the machine falls on both sides.
+  # Ours: the whole run (import, build, bake, padding, writing). Cycles: bpy.ops.object.bake
+  # alone, as bench/cycles_bake.py times it; the peak memory of both is the process's.
+  for round in $(seq "$cycles_rounds"); do
+    for case in torus:1024 sphere:1024 torus:2048; do
+      mesh=${case%:*} size=${case#*:}
+      about="\"mesh\": \"$mesh\", \"triangles\": $(grep -c '^f ' "$shapes/$mesh.obj"),"
+      about+=" \"resolution\": $size, \"samples\": 16, \"round\": $round"
+      for kind in cone normal; do
+        spread=()
+        [[ $kind == cone ]] && spread=(--spread 180 --distribution cosine)
+        /usr/bin/time -f '{"kib": %M, "seconds": %e}' -o "$results/versus.time" \
+          $build/renderer/vantrel-render bake "${ours[@]}" --mesh "$shapes/$mesh.obj" \
+          --resolution "$size" "${spread[@]}"
+        echo "{\"side\": \"ours\", \"kind\": \"$kind\", $about," \
+             "\"process\": $(cat "$results/versus.time")}" \
+          >"$results/versus-$mesh-$size-$kind-$round.json"
+      done
+      for mode in ao inside; do
+        # Blender's own messages go to the log; the script's result is its one marked line.
+        log=$results/versus-cycles.log
+        status=0
+        /usr/bin/time -f '{"kib": %M, "seconds": %e}' -o "$results/versus.time" \
+          blender -b --factory-startup --python-exit-code 1 --python bench/cycles_bake.py -- \
+          --mesh "$shapes/$mesh.obj" --mode "$mode" --resolution "$size" --samples 16 \
+          --exr "$results/versus.exr" >"$log" 2>&1 || status=$?
+        bake=$(sed -n 's/^CYCLES_BAKE //p' "$log")
+        if ((status)) || [[ -z $bake ]]; then
+          tail -20 "$log" >&2
+          echo "Cycles' $mode bake of $mesh at $size x $size failed (log above)" >&2
+          exit 1
+        fi
+        echo "{\"side\": \"cycles\", \"kind\": \"$mode\", $about, \"bake\": $bake," \
+             "\"process\": $(cat "$results/versus.time")}" \
+          >"$results/versus-$mesh-$size-$mode-$round.json"
+      done
+    done
+  done
+  rm -rf "$shapes" "$results"/versus.{exr,png,time} "$results/versus-cycles.log"
+else
+  rm -f "$results/blender-version.txt"
+  echo "no Cycles beside our bake: 'blender' cannot be run (tools/install-deps.sh installs it)" >&2
+fi
 
 echo "allocation test..." >&2
 if $build/tests/allocation/vantrel_allocation_tests >"$results/allocation-test.log" 2>&1; then
