@@ -72,14 +72,21 @@ std::string frameAndOutput(int samples, int repetitions, const std::string& out)
     for (int r = 0; r < repetitions; ++r) {
         // A new frame each time, as the renderer makes one for its render.
         const Frame frame = renderedFrame(session, render);
-        png.push_back(
-            seconds([&] { writePngPreview(out + "/frame.png", frame, shown, std::nullopt); }));
+        png.push_back(seconds([&] {
+            WholeFile picture(FileError::File::kPngImage, out + "/frame.png");
+            writePngPreview(picture, frame, shown, std::nullopt);
+            picture.name();
+        }));
         // Both images as the renderer writes them, the picture made while the EXR compresses.
         for (std::size_t c = 0; c < std::size(kExrCompressions); ++c) {
-            const ImageFiles files{
-                out + "/frame.exr", all,    {},          kExrCompressions[c].compression,
-                out + "/frame.png", &shown, std::nullopt};
-            written[c].push_back(seconds([&] { writeImages(frame, files, threadCount()); }));
+            const ImageFiles files{all, {}, kExrCompressions[c].compression, &shown, std::nullopt};
+            written[c].push_back(seconds([&] {
+                WholeFile exr(FileError::File::kExrImage, out + "/frame.exr");
+                WholeFile picture(FileError::File::kPngImage, out + "/frame.png");
+                writeImages(frame, files, exr, picture, threadCount());
+                picture.name();
+                exr.name();
+            }));
         }
     }
     std::string json = "{\"samples\": " + std::to_string(samples) +

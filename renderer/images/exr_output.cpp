@@ -9,6 +9,8 @@
 #include <half.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -58,10 +60,22 @@ Imf::Header exrHeader(int width, int height, const std::vector<FrameChannel>& la
     return header;
 }
 
-void writeExr(const std::string& path, const Frame& frame,
-              const std::vector<OutputChannel>& channels, const ExrAttributes& attributes,
-              int threads, Imf::Compression compression) {
-    WholeFile image(FileError::File::kExrImage, path);
+ExrFileStream::ExrFileStream(WholeFile& image)
+    : image_(image),
+      out_(image.partialPath(), std::ios::binary | std::ios::trunc),
+      stream_(out_, image.partialPath().c_str()) {
+    if (!out_) throw image_.failure(std::strerror(errno));
+}
+
+void ExrFileStream::close() {
+    out_.flush();
+    const bool written = bool(out_);
+    out_.close();
+    if (!written || !out_) throw image_.failure("it could not be written whole");
+}
+
+void writeExr(WholeFile& image, const Frame& frame, const std::vector<OutputChannel>& channels,
+              const ExrAttributes& attributes, int threads, Imf::Compression compression) {
     try {
         Imf::setGlobalThreadCount(threads);
         const Imf::Header header =
@@ -87,11 +101,16 @@ void writeExr(const std::string& path, const Frame& frame,
                                          pixelStride, pixelStride * std::size_t(frame.width)));
             }
         }
-        Imf::OutputFile file(image.partialPath().c_str(), header, threads);
-        file.setFrameBuffer(buffer);
-        file.writePixels(frame.height);
+        ExrFileStream out(image);
+        {
+            Imf::OutputFile file(out.stream(), header, threads);
+            file.setFrameBuffer(buffer);
+            file.writePixels(frame.height);
+        }
+        out.close();
+    } catch (const FileError&) {
+        throw;
     } catch (const std::exception& e) {
         throw image.failure(e.what());
     }
-    image.name();
 }

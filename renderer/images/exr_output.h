@@ -3,13 +3,16 @@
 
 #include <ImfCompression.h>
 #include <ImfHeader.h>
+#include <ImfStdIO.h>
 
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "frames/frame.h"
 #include "frames/output_channels.h"
+#include "images/whole_file.h"
 
 // Text attributes of the header: what the image was made with.
 using ExrAttributes = std::vector<std::pair<std::string, std::string>>;
@@ -45,9 +48,30 @@ Imf::Header exrHeader(int width, int height, const std::vector<FrameChannel>& la
                       const std::vector<OutputChannel>& channels, const ExrAttributes& attributes,
                       Imf::Compression compression);
 
-// Writes `channels` of the frame, 32-bit floats or 16-bit where asked, compressed on `threads`
-// threads. The image takes its name only once it is whole (whole_file.h). Throws FileError when it
-// cannot be written.
-void writeExr(const std::string& path, const Frame& frame,
-              const std::vector<OutputChannel>& channels, const ExrAttributes& attributes,
-              int threads, Imf::Compression compression = kExrCompression);
+// The file an EXR image is written through. OpenEXR writes an image's table of offsets when its
+// file object is destroyed and swallows any failure there; this stream keeps its state, so that a
+// write that failed at the end (a full disk) is found when it is closed.
+class ExrFileStream {
+   public:
+    // Opens `image`'s partial file; throws FileError when it cannot.
+    explicit ExrFileStream(WholeFile& image);
+    ExrFileStream(const ExrFileStream&) = delete;
+    ExrFileStream& operator=(const ExrFileStream&) = delete;
+
+    Imf::OStream& stream() { return stream_; }
+    // Closes the file, once OpenEXR's file object is gone; throws FileError when any write to it
+    // failed.
+    void close();
+
+   private:
+    WholeFile& image_;
+    std::ofstream out_;
+    Imf::StdOFStream stream_;
+};
+
+// Writes `channels` of the frame into `image`, 32-bit floats or 16-bit where asked, compressed on
+// `threads` threads; the caller gives it its name (whole_file.h). Throws FileError when it cannot
+// be written.
+void writeExr(WholeFile& image, const Frame& frame, const std::vector<OutputChannel>& channels,
+              const ExrAttributes& attributes, int threads,
+              Imf::Compression compression = kExrCompression);

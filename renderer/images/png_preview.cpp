@@ -49,8 +49,7 @@ uint8_t unitToByte(double v) {
 
 namespace {
 
-void writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb) {
-    WholeFile picture(FileError::File::kPngImage, path);
+void writePng(WholeFile& picture, int width, int height, const std::vector<uint8_t>& rgb) {
     FILE* file = std::fopen(picture.partialPath().c_str(), "wb");
     if (!file) throw picture.failure(std::strerror(errno));
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -78,13 +77,12 @@ void writePng(const std::string& path, int width, int height, const std::vector<
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     if (std::fclose(file) != 0) throw picture.failure(std::strerror(errno));
-    picture.name();
 }
 
 }  // namespace
 
-PreviewRange writePngPreview(const std::string& path, const Frame& frame,
-                             const DeclaredField& field, std::optional<PreviewRange> range) {
+PreviewRange writePngPreview(WholeFile& picture, const Frame& frame, const DeclaredField& field,
+                             std::optional<PreviewRange> range) {
     const std::size_t pixels = frame.pixelCount();
     const std::vector<std::string> names = channelNames(field);
     const int components = int(names.size());
@@ -133,7 +131,7 @@ PreviewRange writePngPreview(const std::string& path, const Frame& frame,
         }
         std::copy(out.begin(), out.end(), rgb.begin() + std::ptrdiff_t(3 * p));
     }
-    writePng(path, frame.width, frame.height, rgb);
+    writePng(picture, frame.width, frame.height, rgb);
     if (field.type == FieldType::kVector) return {-largest, largest};
     if (field.type == FieldType::kColor) return {0.0, 1.0};
     return {low, high};

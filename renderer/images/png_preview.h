@@ -14,14 +14,16 @@
 
 #include "declaration.h"
 #include "frames/frame.h"
+#include "images/whole_file.h"
 
 struct PreviewRange {
     double low;
     double high;
 };
 
-// Returns the values that the picture's darkest and brightest colours stand for (per component
-// for vectors and colours). Throws FileError when it cannot be written.
-// Written with the fastest zlib level and no row filter: a quick look, not an archive.
-PreviewRange writePngPreview(const std::string& path, const Frame& frame,
-                             const DeclaredField& field, std::optional<PreviewRange> range);
+// Writes the picture into `picture`, which the caller names (whole_file.h). Returns the values that
+// the picture's darkest and brightest colours stand for (per component for vectors and colours).
+// Throws FileError when it cannot be written. Written with the fastest zlib level and no row
+// filter: a quick look, not an archive.
+PreviewRange writePngPreview(WholeFile& picture, const Frame& frame, const DeclaredField& field,
+                             std::optional<PreviewRange> range);

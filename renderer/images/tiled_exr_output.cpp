@@ -4,27 +4,34 @@
 #include <ImfTiledOutputFile.h>
 #include <half.h>
 
+#include <optional>
+
 struct TiledExrWriter::File {
-    Imf::TiledOutputFile file;
+    ExrFileStream out;
+    std::optional<Imf::TiledOutputFile> file;
     const std::vector<FrameChannel>& layout;
     std::vector<OutputChannel> channels;
     std::vector<half> halves;  // a tile's half channels, converted before they are written
-    File(const char* path, const Imf::Header& header, const std::vector<FrameChannel>& l,
+    File(WholeFile& image, const Imf::Header& header, const std::vector<FrameChannel>& l,
          const std::vector<OutputChannel>& c)
-        : file(path, header), layout(l), channels(c) {}
+        : out(image), layout(l), channels(c) {
+        file.emplace(out.stream(), header);
+    }
 };
 
-TiledExrWriter::TiledExrWriter(const std::string& path, int width, int height, int tileSize,
+TiledExrWriter::TiledExrWriter(WholeFile& image, int width, int height, int tileSize,
                                const std::vector<FrameChannel>& layout,
                                const std::vector<OutputChannel>& channels,
                                const ExrAttributes& attributes, Imf::Compression compression)
-    : image_(FileError::File::kExrImage, path) {
+    : image_(image) {
     try {
         Imf::Header header = exrHeader(width, height, layout, channels, attributes, compression);
         // Tiles go to the file in the order they are finished; the file's offsets say where.
         header.lineOrder() = Imf::RANDOM_Y;
         header.setTileDescription(Imf::TileDescription(tileSize, tileSize, Imf::ONE_LEVEL));
-        file_ = std::make_unique<File>(image_.partialPath().c_str(), header, layout, channels);
+        file_ = std::make_unique<File>(image_, header, layout, channels);
+    } catch (const FileError&) {
+        throw;
     } catch (const std::exception& e) {
         throw image_.failure(e.what());
     }
@@ -37,8 +44,12 @@ TiledExrWriter::~TiledExrWriter() {
 
 void TiledExrWriter::writeTile(int column, int row, const float* values) {
     std::lock_guard lock(mutex_);
+    // After a failed write OpenEXR's tile buffers are in no state to take another (a second
+    // writer would wait for a buffer the failed one never gave back): every later tile fails the
+    // same way, at once.
+    if (failure_) throw *failure_;
     File& f = *file_;
-    const Imath::Box2i box = f.file.dataWindowForTile(column, row);
+    const Imath::Box2i box = f.file->dataWindowForTile(column, row);
     const std::size_t width = std::size_t(box.max.x - box.min.x + 1);
     const std::size_t texels = width * std::size_t(box.max.y - box.min.y + 1);
     const std::size_t texelStride = sizeof(float) * f.layout.size();
@@ -63,14 +74,18 @@ void TiledExrWriter::writeTile(int column, int row, const float* values) {
         }
     }
     try {
-        f.file.setFrameBuffer(buffer);
-        f.file.writeTile(column, row);
+        f.file->setFrameBuffer(buffer);
+        f.file->writeTile(column, row);
     } catch (const std::exception& e) {
-        throw FileError(FileError::File::kExrImage, image_.path(), e.what());
+        failure_ = FileError(FileError::File::kExrImage, image_.path(), e.what());
+        throw *failure_;
     }
 }
 
 void TiledExrWriter::finish() {
-    file_.reset();  // closes the file
-    image_.name();
+    std::lock_guard lock(mutex_);
+    if (failure_) throw *failure_;
+    file_->file.reset();  // writes the table of tiles
+    file_->out.close();
+    file_.reset();
 }

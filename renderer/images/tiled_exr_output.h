@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,27 +17,29 @@
 
 class TiledExrWriter {
    public:
-    // `layout` are the channels of a tile's values, `channels` those of them written, 32-bit
-    // floats or 16-bit where asked. Throws FileError when it cannot be created.
-    TiledExrWriter(const std::string& path, int width, int height, int tileSize,
+    // Writes into `image`, which the caller names once finish() has closed it. `layout` are the
+    // channels of a tile's values, `channels` those of them written, 32-bit floats or 16-bit where
+    // asked. Throws FileError when it cannot be created.
+    TiledExrWriter(WholeFile& image, int width, int height, int tileSize,
                    const std::vector<FrameChannel>& layout,
                    const std::vector<OutputChannel>& channels, const ExrAttributes& attributes,
                    Imf::Compression compression = kExrCompression);
-    // Without finish(), the unfinished image is removed.
     ~TiledExrWriter();
     TiledExrWriter(const TiledExrWriter&) = delete;
     TiledExrWriter& operator=(const TiledExrWriter&) = delete;
 
     // Writes the tile at tile column `column` and row `row`: `values` holds layout.size() values
     // per texel, row by row, for the tile's texels (fewer at the image's right and bottom edges).
+    // Throws FileError when it cannot, and for every tile after a tile that could not be written.
     void writeTile(int column, int row, const float* values);
 
-    // Closes the image and gives it its name: only a whole image takes it.
+    // Closes the image: it is whole. Throws FileError when the last of it cannot be written.
     void finish();
 
    private:
     struct File;
-    WholeFile image_;
+    WholeFile& image_;
     std::unique_ptr<File> file_;
     std::mutex mutex_;
+    std::optional<FileError> failure_;  // the first write that failed
 };

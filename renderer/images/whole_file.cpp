@@ -5,8 +5,11 @@
 
 WholeFile::WholeFile(FileError::File kind, std::string path)
     : kind_(kind), path_(std::move(path)), partial_(path_ + ".partial") {
-    const std::filesystem::path parent = std::filesystem::path(path_).parent_path();
     std::error_code error;
+    // A folder of that name could never be replaced by the file: said before anything is written.
+    if (std::filesystem::is_directory(path_, error))
+        throw FileError(kind_, path_, "it is a folder");
+    const std::filesystem::path parent = std::filesystem::path(path_).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, error);
     if (error) {
         throw FileError(kind_, path_,

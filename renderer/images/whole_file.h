@@ -10,7 +10,7 @@
 class WholeFile {
    public:
     // Makes the folder the file goes in, and the folders above it; throws FileError when it
-    // cannot.
+    // cannot, or when a folder has the file's name.
     WholeFile(FileError::File kind, std::string path);
     // Removes the file written so far unless it took its name.
     ~WholeFile();

@@ -114,8 +114,7 @@ MapRange MapImage::range() const {
     return {-(largest > 0.0 ? largest : 1.0), largest > 0.0 ? largest : 1.0};
 }
 
-void MapImage::write(const std::string& path) const {
-    WholeFile file(FileError::File::kMap, path);
+void MapImage::write(WholeFile& file) const {
     const int n = int(plan_.channels.size());
     const MapRange r = range();
     const double largest = plan_.bits == 16 ? 65535.0 : 255.0;
@@ -137,11 +136,10 @@ void MapImage::write(const std::string& path) const {
         }
     };
     try {
-        plan_.writer->write(path, file.partialPath(), width_, height_, n, plan_.bits, row);
+        plan_.writer->write(file.path(), file.partialPath(), width_, height_, n, plan_.bits, row);
     } catch (const std::runtime_error& e) {
         throw file.failure(e.what());
     }
-    file.name();
 }
 
 std::string MapImage::describe(const std::string& path) const {

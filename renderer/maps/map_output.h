@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "frames/frame_channels.h"
+#include "images/whole_file.h"
 #include "maps/map_writer.h"
 
 struct MapRange {
@@ -55,8 +56,9 @@ class MapImage {
     // value when negative, to its largest). Meaningless for a float format.
     MapRange range() const;
 
-    // Writes the map to `path` (the file takes its name only when whole). Throws FileError.
-    void write(const std::string& path) const;
+    // Writes the map into `file`, in the format of its path, which the caller names when whole
+    // (whole_file.h). Throws FileError.
+    void write(WholeFile& file) const;
 
     // "PATH (FIELD, 16-bit png, 0 to 2)", for the summary.
     std::string describe(const std::string& path) const;

@@ -26,15 +26,26 @@ struct FileSink::Plan {
     std::vector<MapPlan> maps;
 };
 
-// The image being made: streamed into its files, or kept whole until it is done.
+// The image being made: streamed into its files, or kept whole until it is done. Each file is
+// written under a name of its own; they take their names together once every one is whole.
 struct FileSink::Image {
     JobImage image;
     ImageFilePaths paths;
     ExrAttributes attributes;
+    std::unique_ptr<WholeFile> exrFile, pngFile;
+    std::vector<std::unique_ptr<WholeFile>> mapFiles;
     std::optional<Frame> whole;
     std::unique_ptr<TiledExrWriter> exr;
     std::unique_ptr<PreviewFrame> preview;
     std::vector<MapImage> maps;
+
+    // Every file of the image, in the order they take their names: the maps, the picture, the
+    // EXR image last, so that where the EXR image is new, every file of its image is.
+    void name() {
+        for (auto& map : mapFiles) map->name();
+        pngFile->name();
+        exrFile->name();
+    }
 };
 
 FileSink::FileSink(const Session& session, OutputSpec outputs)
@@ -104,11 +115,15 @@ void FileSink::begin(const JobImage& job, const ExrAttributes& attributes) {
     image->image = job;
     image->paths = imageFilePaths(p.outputs, job);
     image->attributes = attributes;
+    image->exrFile = std::make_unique<WholeFile>(FileError::File::kExrImage, image->paths.exr);
+    image->pngFile = std::make_unique<WholeFile>(FileError::File::kPngImage, image->paths.png);
+    for (const std::string& path : image->paths.maps)
+        image->mapFiles.push_back(std::make_unique<WholeFile>(FileError::File::kMap, path));
     if (!p.streamed) {
         image->whole.emplace(job.width, job.height, p.channels);
     } else {
         image->exr = std::make_unique<TiledExrWriter>(
-            image->paths.exr, job.width, job.height, kBakeTileSize, p.channels, p.written,
+            *image->exrFile, job.width, job.height, kBakeTileSize, p.channels, p.written,
             attributes, exrCompressionNamed(p.outputs.compression));
         image->preview =
             std::make_unique<PreviewFrame>(job.width, job.height, p.channels, *p.shown);
@@ -137,29 +152,27 @@ void FileSink::end(const JobImage&, const ImageCounts&) {
     const auto start = std::chrono::steady_clock::now();
     if (image.whole) {
         const Frame& frame = *image.whole;
-        const ImageFiles files{image.paths.exr,   p.written,
-                               image.attributes,  exrCompressionNamed(p.outputs.compression),
-                               image.paths.png,   p.shown,
+        const ImageFiles files{p.written, image.attributes,
+                               exrCompressionNamed(p.outputs.compression), p.shown,
                                p.outputs.pngRange};
-        written.pngRange = writeImages(frame, files, p.threads);
+        written.pngRange = writeImages(frame, files, *image.exrFile, *image.pngFile, p.threads);
         // One map at a time, each taken from the frame.
         for (std::size_t m = 0; m < p.maps.size(); ++m) {
             MapImage map(p.maps[m], frame.width, frame.height);
             map.add(0, 0, frame.width, frame.height, frame.values.data(), frame.channels.size());
-            map.write(image.paths.maps[m]);
+            map.write(*image.mapFiles[m]);
             written.maps.push_back(map.describe(image.paths.maps[m]));
         }
     } else {
         image.exr->finish();
-        written.pngRange = writeSecondOfPair(image.paths.exr, [&] {
-            return writePngPreview(image.paths.png, image.preview->frame(), *p.shown,
-                                   p.outputs.pngRange);
-        });
+        written.pngRange =
+            writePngPreview(*image.pngFile, image.preview->frame(), *p.shown, p.outputs.pngRange);
         for (std::size_t m = 0; m < image.maps.size(); ++m) {
-            image.maps[m].write(image.paths.maps[m]);
+            image.maps[m].write(*image.mapFiles[m]);
             written.maps.push_back(image.maps[m].describe(image.paths.maps[m]));
         }
     }
+    image.name();
     if (image.whole) {
         writeSeconds_ +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
