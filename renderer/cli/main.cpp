@@ -1,7 +1,9 @@
 // vantrel-render: a reference renderer that hosts the vantrel plug-in; the command line in front
 // of the renderer's one entrance (session/session.h). The one place where errors become messages
 // and exit codes: 2 for a malformed command line, 1 for anything a job cannot use or write.
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
@@ -16,6 +18,32 @@
 
 namespace {
 
+// A signal that asks the run to end (SIGINT, SIGTERM as Slurm sends it at a time limit, SIGHUP):
+// the run stops between tiles, the files not yet whole are removed, and the process then ends by
+// the same signal, as a program killed by it does.
+std::atomic<bool> stopRequested{false};
+volatile std::sig_atomic_t stopSignal = 0;
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void onStopSignal(int signal) {
+    if (stopSignal == 0) stopSignal = signal;
+    stopRequested.store(true);
+}
+
+void catchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : kStopSignals) sigaction(signal, &action, nullptr);
+}
+
+// Ends the process by the signal that stopped it, as its default action would have.
+[[noreturn]] void endBy(int signal) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    std::_Exit(128 + signal);
+}
+
 void warn(const std::vector<std::string>& warnings) {
     for (const std::string& w : warnings)
         std::fprintf(stderr, "vantrel-render: warning: %s\n", w.c_str());
@@ -29,6 +57,10 @@ struct CommandRun {
     JobOutcome outcome;
 
     bool bake() const { return line.isBake(); }
+    // Between the stages of set-up: a signal that came ends the run here.
+    void stopIfAsked() const {
+        if (stopRequested.load()) throw RunStopped();
+    }
     const OutputSpec& outputs() const {
         return std::visit([](const auto& c) -> const OutputSpec& { return c.outputs; },
                           line.command);
@@ -51,7 +83,9 @@ void CommandRun::run() {
     outcome.threads = session->threads();
     files = std::make_unique<FileSink>(*session, outputs());
     outcome.files = files.get();
+    stopIfAsked();
     outcome.planned = session->images();
+    stopIfAsked();
     say(session->takeWarnings());
     if (line.listOutputs) {
         std::fputs(outputListJson(bake(), outcome.planned, outputs()).c_str(), stdout);
@@ -73,6 +107,7 @@ void CommandRun::runRender(const RenderCommand& command) {
     if (command.checkOnly) return;
     RunControl control;
     control.progressBar = !line.quiet;
+    control.stop = &stopRequested;
     control.imageDone = [this](const ImageResult& r) { outcome.shaded.push_back(r); };
     const JobResult result = session->run(*files, control);
     outcome.seconds = result.seconds;
@@ -103,6 +138,7 @@ void CommandRun::runBake(const BakeCommand& command) {
     const BakeSpec& job = command.job;
     RunControl control;
     control.progressBar = !line.quiet;
+    control.stop = &stopRequested;
     control.imageDone = [&](const ImageResult& r) {
         outcome.shaded.push_back(r);
         if (line.quiet) return;
@@ -170,9 +206,19 @@ int main(int argc, char** argv) {
         std::fputs(usageText(line.isBake()).c_str(), stdout);
         return 0;
     }
+    catchStopSignals();
     CommandRun job{line, nullptr, nullptr, {}};
     try {
         job.run();
+    } catch (const RunStopped&) {
+        if (job.files) job.files->abandon();  // what was not whole is gone
+        const int signal = stopSignal;
+        job.outcome.error = std::string("stopped by SIG") + sigabbrev_np(signal) +
+                            ": no file of an image not yet done is left";
+        job.outcome.exitCode = 128 + signal;
+        std::fprintf(stderr, "\nvantrel-render: %s\n", job.outcome.error.c_str());
+        writeSummary(line, job.outcome);
+        endBy(signal);
     } catch (const std::bad_alloc&) {
         // Every job makes images of width x height pixels or texels.
         const auto [width, height] = std::visit(
@@ -185,6 +231,7 @@ int main(int argc, char** argv) {
         job.outcome.exitCode = 1;
         std::fprintf(stderr, "vantrel-render: error: %s\n", job.outcome.error.c_str());
     } catch (const std::exception& e) {
+        if (job.files) job.files->abandon();
         job.outcome.error = e.what();
         job.outcome.exitCode = 1;
         std::fprintf(stderr, "vantrel-render: error: %s\n", e.what());

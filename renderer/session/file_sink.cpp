@@ -96,6 +96,10 @@ FileSink::FileSink(const Session& session, OutputSpec outputs)
 
 FileSink::~FileSink() = default;
 
+void FileSink::abandon() {
+    image_.reset();
+}
+
 const OutputSpec& FileSink::outputs() const {
     return plan_->outputs;
 }

@@ -37,6 +37,10 @@ class FileSink : public TileSink {
     // Seconds spent writing whole images after their tiles were done (a camera render's).
     double writeSeconds() const { return writeSeconds_; }
 
+    // Drops the image being made, if any, and the files written of it so far: after a run that
+    // failed or was stopped.
+    void abandon();
+
     void begin(const JobImage& image, const ExrAttributes& attributes) override;
     void add(const FinishedTile& tile) override;
     void end(const JobImage& image, const ImageCounts& counts) override;

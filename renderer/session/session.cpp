@@ -252,7 +252,11 @@ std::vector<std::string> Session::takeWarnings() {
 }
 
 JobResult Session::run(TileSink& sink, const RunControl& control) {
+    const auto stopIfAsked = [&] {
+        if (control.stop != nullptr && control.stop->load()) throw RunStopped();
+    };
     images();
+    stopIfAsked();
     State& s = *s_;
     const JobSettings& settings = s.settings();
     const PluginHost& host = *s.host;
@@ -283,6 +287,7 @@ JobResult Session::run(TileSink& sink, const RunControl& control) {
     for (std::size_t i = 0; i < s.images.size(); ++i) {
         const JobImage& image = s.images[i];
         const RenderContext& context = s.hostedScene(i).context();
+        stopIfAsked();
         const auto start = std::chrono::steady_clock::now();
         const PluginLifetime lifetime(*s.host, context);
         const std::unique_ptr<SampleShader> replacement =
