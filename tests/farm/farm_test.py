@@ -186,13 +186,12 @@ def tree(folder):
 class Farm(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="vantrel-farm-")
+        # A cleanup, not tearDown: it runs after those a test adds (a read-only folder undone).
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
         self.mesh = os.path.join(self.folder, "boxes.obj")
         with open(self.mesh, "w") as out:
             out.write(boxes_obj([(0, 0), (1, 0), (0, 1)]))  # tiles 1001, 1002, 1011
         self.host = socket.gethostname().split(".")[0]
-
-    def tearDown(self):
-        shutil.rmtree(self.folder, ignore_errors=True)
 
     def farm(self, *arguments, env=None):
         return subprocess.run([FARM] + list(arguments), capture_output=True, text=True,
