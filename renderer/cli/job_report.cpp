@@ -2,9 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "base/json_text.h"
 
 namespace {
+
+// The folder relative paths are from.
+std::string workingFolder() {
+    std::error_code error;
+    return std::filesystem::current_path(error).string();
+}
 
 // Where an image stands in its job: its UDIM tile or turntable frame.
 void addPlace(JsonObject& json, const JobImage& image) {
@@ -45,10 +53,12 @@ std::string summaryJson(const JobOutcome& outcome) {
     JsonObject json;
     json.text("program", "vantrel-render");
     json.text("mode", outcome.bake ? "bake" : "render");
+    json.text("cwd", workingFolder());
     json.boolean("ok", outcome.exitCode == 0);
     json.integer("exitCode", outcome.exitCode);
     if (!outcome.error.empty()) json.text("error", outcome.error);
     json.number("seconds", outcome.seconds);
+    json.number("shadingSeconds", outcome.shadingSeconds);
     json.integer("threads", outcome.threads);
     std::size_t samples = 0;
     for (const ImageResult& r : outcome.shaded) samples += r.counts.samples;
@@ -119,6 +129,7 @@ std::string outputListJson(bool bake, const std::vector<JobImage>& images,
     return JsonObject()
                .text("program", "vantrel-render")
                .text("mode", bake ? "bake" : "render")
+               .text("cwd", workingFolder())
                .raw("outputs", asked)
                .raw("images", jsonArray(items))
                .str() +

@@ -17,12 +17,14 @@ struct JobOutcome {
     std::vector<JobImage> planned;    // the images it was to make, when known
     std::vector<ImageResult> shaded;  // the images done, in order
     const FileSink* files = nullptr;  // what wrote them
-    double seconds = 0.0;
+    double seconds = 0.0;             // the whole job, set-up included
+    double shadingSeconds = 0.0;      // its images' shading and writing
     int threads = 0;
     std::vector<std::string> warnings;
 };
 
-// The JSON summary: the program, the mode, whether it succeeded (exit code, error), its seconds,
+// The JSON summary: the program, the mode, the folder relative paths are from, whether it
+// succeeded (exit code, error), its seconds,
 // threads and samples, and each image it was to make with its tile or frame, its size, what it
 // covered and its samples, and its files, each with whether it is whole and, when it is, its size
 // and modification time (so that a farm can tell the file this run wrote from one left before).

@@ -1,6 +1,7 @@
 // vantrel-render: a reference renderer that hosts the vantrel plug-in; the command line in front
 // of the renderer's one entrance (session/session.h). The one place where errors become messages
 // and exit codes: 2 for a malformed command line, 1 for anything a job cannot use or write.
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "cli/job_report.h"
 #include "images/whole_file.h"
 #include "session/file_sink.h"
+#include "session/output_check.h"
 #include "session/session.h"
 
 namespace {
@@ -85,6 +87,13 @@ void CommandRun::run() {
     outcome.files = files.get();
     stopIfAsked();
     outcome.planned = session->images();
+    // Every file of every image (UDIM tiles, frames) known: checked before anything is shaded.
+    try {
+        checkDistinctFiles(outcome.planned, outputs(), line.summary);
+    } catch (const RequestError& e) {
+        throw UsageError(e.what());
+    }
+    checkWritableFolders(outcome.planned, outputs());
     stopIfAsked();
     say(session->takeWarnings());
     if (line.listOutputs) {
@@ -110,7 +119,7 @@ void CommandRun::runRender(const RenderCommand& command) {
     control.stop = &stopRequested;
     control.imageDone = [this](const ImageResult& r) { outcome.shaded.push_back(r); };
     const JobResult result = session->run(*files, control);
-    outcome.seconds = result.seconds;
+    outcome.shadingSeconds = result.seconds;
     if (line.quiet) return;
     const RenderSpec& job = command.job;
     for (std::size_t i = 0; i < result.images.size(); ++i) {
@@ -153,7 +162,7 @@ void CommandRun::runBake(const BakeCommand& command) {
                      w.pngRange.high, maps.c_str());
     };
     const JobResult result = session->run(*files, control);
-    outcome.seconds = result.seconds;
+    outcome.shadingSeconds = result.seconds;
     if (line.quiet) return;
     const std::size_t count = result.images.size();
     const double texels = double(job.width) * job.height * double(count);
@@ -208,9 +217,15 @@ int main(int argc, char** argv) {
     }
     catchStopSignals();
     CommandRun job{line, nullptr, nullptr, {}};
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
     try {
         job.run();
+        job.outcome.seconds = elapsed();
     } catch (const RunStopped&) {
+        job.outcome.seconds = elapsed();
         if (job.files) job.files->abandon();  // what was not whole is gone
         const int signal = stopSignal;
         job.outcome.error = std::string("stopped by SIG") + sigabbrev_np(signal) +
@@ -219,7 +234,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "\nvantrel-render: %s\n", job.outcome.error.c_str());
         writeSummary(line, job.outcome);
         endBy(signal);
+    } catch (const UsageError& e) {
+        // Found once the job's files were known: two outputs that are one file.
+        job.outcome.seconds = elapsed();
+        job.outcome.error = e.what();
+        job.outcome.exitCode = 2;
+        std::fprintf(stderr, "vantrel-render: %s\nRun 'vantrel-render --help' for the options.\n",
+                     e.what());
     } catch (const std::bad_alloc&) {
+        job.outcome.seconds = elapsed();
         // Every job makes images of width x height pixels or texels.
         const auto [width, height] = std::visit(
             [](const auto& c) {
@@ -231,6 +254,7 @@ int main(int argc, char** argv) {
         job.outcome.exitCode = 1;
         std::fprintf(stderr, "vantrel-render: error: %s\n", job.outcome.error.c_str());
     } catch (const std::exception& e) {
+        job.outcome.seconds = elapsed();
         if (job.files) job.files->abandon();
         job.outcome.error = e.what();
         job.outcome.exitCode = 1;

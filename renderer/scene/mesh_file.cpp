@@ -158,8 +158,9 @@ Color diffuseColor(const aiScene& scene, const aiMesh& mesh) {
 constexpr unsigned kCopiedAside = 1u << 16;
 
 // A mesh's vertex normals, made unit (a broken one becomes zero: the ray tracer falls back to the
-// triangle's own normal for it), and its first texture coordinates.
-void copyNormalsAndUvs(const aiMesh& mesh, TriangleMesh& out) {
+// triangle's own normal for it), and its first texture coordinates. False when a texture
+// coordinate is not a finite number.
+bool copyNormalsAndUvs(const aiMesh& mesh, TriangleMesh& out) {
     if (mesh.HasNormals()) {
         out.normals.reserve(mesh.mNumVertices);
         for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
@@ -173,12 +174,16 @@ void copyNormalsAndUvs(const aiMesh& mesh, TriangleMesh& out) {
         static_assert(std::is_same_v<ai_real, float>);
         std::vector<std::array<float, 2>> uvs;
         uvs.reserve(mesh.mNumVertices);
+        bool finite = true;
         for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
             const aiVector3D& t = mesh.mTextureCoords[0][v];
+            finite = finite && std::isfinite(t.x) && std::isfinite(t.y);
             uvs.push_back({float(t.x), float(t.y)});
         }
         out.uvs = TextureCoordinates(std::move(uvs));
+        return finite;
     }
+    return true;
 }
 
 class Loader {
@@ -230,11 +235,11 @@ class Loader {
         }
 
         TriangleMesh out;
-        // Normals and texture coordinates are never refused: a large mesh's are copied on a second
-        // thread meanwhile (its future waits for it, should a check below throw).
+        // A large mesh's normals and texture coordinates are copied on a second thread meanwhile
+        // (its future waits for it, should a check below throw).
         auto normalsAndUvs = std::async(
             mesh.mNumVertices >= kCopiedAside ? std::launch::async : std::launch::deferred,
-            [&] { copyNormalsAndUvs(mesh, out); });
+            [&] { return copyNormalsAndUvs(mesh, out); });
         out.positions.reserve(mesh.mNumVertices);
         for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
             const aiVector3D& p = mesh.mVertices[v];
@@ -255,7 +260,9 @@ class Loader {
             }
             out.triangles.push_back(triangle);
         }
-        normalsAndUvs.get();
+        if (!normalsAndUvs.get()) {
+            throw meshFail("has a texture coordinate that is not a finite number");
+        }
         if (out.triangles.empty()) return;
         objects_.push_back({name, objectToWorld, diffuseColor(scene_, mesh), std::move(out)});
     }

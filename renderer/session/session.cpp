@@ -73,6 +73,10 @@ struct Session::State {
     const HostedScene& hostedScene(std::size_t image);
     ExrAttributes attributes(std::size_t image) const;
     std::string what() const;
+    std::string reach() const;
+    // A bake's image that covers no texel is an error, not an empty image: throws RequestError
+    // saying why.
+    void refuseEmpty(const JobImage& image, const ImageCounts& counts) const;
     void addRunWarnings(const ImageCounts& total);
 };
 
@@ -133,6 +137,10 @@ void Session::State::prepareBake() {
     models.rear = b.rear;
     models.defaultFraction = BakeSpec::kProjectionFraction;
     target = std::make_unique<BakeTarget>(std::move(models));
+    if (const std::size_t flat = target->layout().flatTriangles; flat > 0) {
+        warnings.push_back(std::to_string(flat) + " triangles of '" + b.mesh.label() +
+                           "' have no area in space (each a line or a point) and are left out");
+    }
     for (const BakeImage& image :
          bakeImages(target->layout(), b.udim, b.tiles, b.mesh.label(), warnings))
         images.push_back({image.tile, 0, b.width, b.height, image.rect});
@@ -178,20 +186,40 @@ std::string Session::State::what() const {
            (b.high ? ", onto '" + b.high->label() + "'" : std::string());
 }
 
+// Where a bake onto HIGH looked for it, and what to change: "within --front 0.02 and --rear
+// 0.02; raise them or project from a cage (--cage)".
+std::string Session::State::reach() const {
+    const BakeSpec& b = std::get<BakeSpec>(spec);
+    const ProjectionDistances& d = target->distances();
+    return b.cage ? "on the rays from the cage '" + b.cage->label() + "' to --rear " +
+                        messageNumber(d.rear) +
+                        " beyond the mesh; push the cage further out or raise --rear"
+                  : "within --front " + messageNumber(d.front) + " and --rear " +
+                        messageNumber(d.rear) + "; raise them or project from a cage (--cage)";
+}
+
+void Session::State::refuseEmpty(const JobImage& image, const ImageCounts& counts) const {
+    if (!target || counts.covered > 0) return;
+    const BakeSpec& b = std::get<BakeSpec>(spec);
+    const std::string which =
+        image.tile != 0 ? "tile " + std::to_string(image.tile) + " of '" + b.mesh.label() + "'"
+                        : "'" + b.mesh.label() + "'";
+    if (counts.unprojected > 0) {
+        throw RequestError("the bake of " + which + " covers no texel: the samples of " +
+                           std::to_string(counts.unprojected) + " texels found no surface of '" +
+                           b.high->label() + "' " + reach());
+    }
+    throw RequestError("the bake of " + which + " covers no texel: its triangles hold no sample " +
+                       "position of any texel; raise --resolution or --samples");
+}
+
 void Session::State::addRunWarnings(const ImageCounts& total) {
     if (!target) return;
     const BakeSpec& b = std::get<BakeSpec>(spec);
     if (total.unprojected > 0) {
-        const ProjectionDistances& d = target->distances();
-        const std::string reach =
-            b.cage ? "on the rays from the cage '" + b.cage->label() + "' to --rear " +
-                         messageNumber(d.rear) +
-                         " beyond the mesh; push the cage further out or raise --rear"
-                   : "within --front " + messageNumber(d.front) + " and --rear " +
-                         messageNumber(d.rear) + "; raise them or project from a cage (--cage)";
         warnings.push_back(std::to_string(total.unprojected) + " texels of '" + b.mesh.label() +
                            "' have samples that found no surface of '" + b.high->label() + "' " +
-                           reach);
+                           reach());
     }
     if (total.overlapped > 0) {
         warnings.push_back(std::to_string(total.overlapped) + " texels of '" + b.mesh.label() +
@@ -314,6 +342,7 @@ JobResult Session::run(TileSink& sink, const RunControl& control) {
             counts = renderTiles(setup, s.cameras[i], run, add);
             shadingSeconds = secondsSince(shading);
         }
+        s.refuseEmpty(image, counts);
         sink.end(image, counts);
         seconds += secondsSince(start);
         result.images.push_back({image, counts, shadingSeconds});

@@ -27,8 +27,8 @@ const TextureCoordinates kUvs = std::vector<Uv>{
 const Triangles kTriangles = {{0, 1, 2}, {0, 2, 3}, {4, 5, 6},   {4, 6, 7},
                               {5, 8, 9}, {5, 9, 6}, {10, 11, 12}};
 
-// Meshes of texture coordinates and triangles alone (every point at the origin), placed as the
-// bake places them, each as the object its place in the list gives.
+// Meshes of texture coordinates and triangles, placed as the bake places them, each as the object
+// its place in the list gives.
 class UvMeshes {
    public:
     UvMeshes(std::vector<std::pair<TextureCoordinates, Triangles>> meshes, uint32_t first = 0)
@@ -36,7 +36,10 @@ class UvMeshes {
         for (std::size_t m = 0; m < meshes.size(); ++m) {
             TriangleMesh mesh;
             mesh.uvs = meshes[m].first;
-            mesh.positions.assign(mesh.uvs.size(), Vec3{});
+            // Each point where its coordinates put it in the z = 0 plane: the triangles have the
+            // areas in space they have in texture space.
+            for (std::size_t v = 0; v < mesh.uvs.size(); ++v)
+                mesh.positions.push_back({mesh.uvs[v][0], mesh.uvs[v][1], 0.0});
             mesh.triangles = meshes[m].second;
             surfaces_.add(first + uint32_t(m), std::move(mesh), Affine{});
         }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 
 #include "box_model.h"
@@ -158,18 +159,18 @@ TEST(HighToLow, FromACageThePointsLieOnTheLinesToTheCentre) {
     EXPECT_GT(onAnother, 100u);  // the cage's rays, not the normals: these leave by another face
 }
 
-TEST(HighToLow, ASurfaceBeyondReachCoversNothingAndTheWarningCountsEveryTexel) {
+TEST(HighToLow, ASurfaceBeyondReachIsRefusedCountingEveryTexel) {
     ScratchFolder scratch;
     // The default distances are 1% of the box's diameter: 0.023, less than the 0.05 between them.
     const RendererRun run = bake(scratch, {"--high", highBox(scratch)});
-    ASSERT_TRUE(run.exited && run.exitCode == 0) << run.errors;
-    const ExrImage image(scratch.file("out/thick.exr"));
-    for (std::size_t i = 0; i < image.pixelCount(); ++i)
-        ASSERT_EQ(image.value("coverage", i), 0.0f) << i;
-    const std::size_t at = run.errors.find("warning: ");
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_FALSE(std::filesystem::exists(scratch.file("out/thick.exr")));
+    const std::string said = "covers no texel: the samples of ";
+    const std::size_t at = run.errors.find(said);
     ASSERT_NE(at, std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find("--front"), std::string::npos) << run.errors;
-    const std::size_t counted = std::stoul(run.errors.substr(at + 9));
+    const std::size_t counted = std::stoul(run.errors.substr(at + said.size()));
 
     // Every texel the box's own bake covers has samples that found nothing.
     ScratchFolder own;

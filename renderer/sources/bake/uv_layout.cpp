@@ -77,6 +77,15 @@ UvLayout::UvLayout(const TriangleSurfaces& meshes) : meshes_(meshes) {
                 ++zeroAreaTriangles;
                 continue;
             }
+            // A triangle that is a line or a point in space has no surface to shade (no normal, no
+            // derivatives) however much texture space it covers.
+            const Vec3& p0 = mesh.positions[corner[0]];
+            const double spaceArea =
+                length(cross(mesh.positions[corner[1]] - p0, mesh.positions[corner[2]] - p0));
+            if (!(spaceArea > 0.0) || !std::isfinite(spaceArea)) {
+                ++flatTriangles;
+                continue;
+            }
             triangles.push_back({object, t});
         }
     }

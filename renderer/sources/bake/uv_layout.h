@@ -29,6 +29,7 @@ class UvLayout {
 
     std::vector<UvTriangle> triangles;  // in file order: mesh by mesh, triangle by triangle
     std::size_t zeroAreaTriangles = 0;  // left out: they cover no point of texture space
+    std::size_t flatTriangles = 0;      // left out: a line or a point in space
 
     UvCorners corners(const UvTriangle& t) const {
         const InternalMesh& mesh = meshes_.mesh(t.object);

@@ -1,0 +1,94 @@
+#include "session/output_check.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+#include "base/file_error.h"
+#include "base/request_error.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct NamedFile {
+    std::string option;  // "--exr", "--map backDistance", ...
+    std::string path;
+    FileError::File kind;
+};
+
+std::vector<NamedFile> filesOf(const JobImage& image, const OutputSpec& outputs) {
+    const ImageFilePaths paths = imageFilePaths(outputs, image);
+    std::vector<NamedFile> files = {{"--exr", paths.exr, FileError::File::kExrImage},
+                                    {"--png", paths.png, FileError::File::kPngImage}};
+    for (std::size_t m = 0; m < paths.maps.size(); ++m)
+        files.push_back({"--map " + outputs.maps[m].first, paths.maps[m], FileError::File::kMap});
+    return files;
+}
+
+// The file a path names: its folders' links and dots resolved, as far as they exist.
+fs::path canonical(const std::string& path) {
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(fs::absolute(path, error), error);
+    return error ? fs::absolute(path).lexically_normal() : resolved;
+}
+
+bool sameFile(const NamedFile& a, const NamedFile& b) {
+    if (canonical(a.path) == canonical(b.path)) return true;
+    std::error_code error;
+    return fs::equivalent(a.path, b.path, error);  // two names of one existing file (a hard link)
+}
+
+}  // namespace
+
+void checkDistinctFiles(const std::vector<JobImage>& images, const OutputSpec& outputs,
+                        const std::optional<std::string>& summary) {
+    std::vector<NamedFile> files;
+    for (const JobImage& image : images) {
+        for (NamedFile& f : filesOf(image, outputs)) files.push_back(std::move(f));
+    }
+    if (summary) files.push_back({"--summary", *summary, FileError::File::kSummary});
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (!sameFile(files[i], files[j])) continue;
+            const std::string how =
+                files[i].path == files[j].path ? "'" + files[i].path + "'"
+                                               : "'" + files[j].path + "' and '" + files[i].path +
+                                                     "' are one file";
+            throw RequestError(files[j].option + " and " + files[i].option +
+                               " name the same file: " + how);
+        }
+    }
+}
+
+void checkWritableFolders(const std::vector<JobImage>& images, const OutputSpec& outputs) {
+    std::set<fs::path> probed;
+    for (const JobImage& image : images) {
+        for (const NamedFile& file : filesOf(image, outputs)) {
+            fs::path folder = fs::absolute(file.path).parent_path();
+            // The nearest folder that is there: the others are made in it.
+            std::error_code error;
+            while (!fs::exists(folder, error) && folder.has_relative_path())
+                folder = folder.parent_path();
+            if (!probed.insert(folder).second) continue;
+            if (!fs::is_directory(folder, error)) {
+                throw FileError(file.kind, file.path,
+                                "its folder cannot be made: '" + folder.string() +
+                                    "' is not a folder");
+            }
+            std::string probe = (folder / ".vantrel-probe-XXXXXX").string();
+            const int fd = mkstemp(probe.data());
+            if (fd < 0) {
+                throw FileError(file.kind, file.path,
+                                "nothing can be written into '" + folder.string() +
+                                    "': " + std::strerror(errno));
+            }
+            ::close(fd);
+            ::unlink(probe.c_str());
+        }
+    }
+}

@@ -1,0 +1,21 @@
+// Checks of a job's files before anything is shaded: every file has a path of its own, however
+// it is spelled (./o/c.exr and o/c.exr, a link to a folder, <UDIM> expanded), and every file's
+// folder can be made and written.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "session/output_spec.h"
+#include "session/tile_sink.h"
+
+// Throws RequestError naming the two outputs when two files of the images (or the summary, when
+// given) are one file.
+void checkDistinctFiles(const std::vector<JobImage>& images, const OutputSpec& outputs,
+                        const std::optional<std::string>& summary);
+
+// Throws FileError naming the file when its folder cannot be made or written: found by writing a
+// file into the nearest folder that exists (and removing it), which holds for a read-only file
+// system and for any user, root included.
+void checkWritableFolders(const std::vector<JobImage>& images, const OutputSpec& outputs);
