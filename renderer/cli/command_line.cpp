@@ -133,6 +133,9 @@ struct Commands {
     JobSettings shared;
     OutputSpec sharedOutputs;  // the images' paths stay empty: each mode has its own default
     std::optional<std::string> exr, png;
+    // Options that only mean something with another one: checked once both tables have run.
+    bool spreadGiven = false, distributionGiven = false, mapRangeGiven = false,
+         mapDepthGiven = false;
     CommandLine line;
     RenderCommand render;
     BakeCommand bake;
@@ -317,18 +320,23 @@ void declareSharedOptions(CLI::App& app, Commands& c, bool bake) {
     option(app, "--samples", "N", whole("--samples", 1, 1024, job.samples),
            std::string(bake ? "sample positions per texel" : "camera samples per pixel") +
                ", spread evenly over it " + defaultOf(JobSettings{}.samples));
-    option(app, "--spread", "DEGREES",
-           number(
-               "--spread", [](double v) { return v >= 0.0 && v <= 180.0; },
-               "an angle from 0 to 180 degrees", job.spread.degrees),
-           "probe each sample along its own direction of a cone round the normal\n"
-           "of this full opening angle, 0 to 180 (default " +
-               messageNumber(ProbeSpread{}.degrees) + ": along the normal)");
+    option(
+        app, "--spread", "DEGREES",
+        [&c, read = number(
+                 "--spread", [](double v) { return v >= 0.0 && v <= 180.0; },
+                 "an angle from 0 to 180 degrees", job.spread.degrees)](const std::string& text) {
+            read(text);
+            c.spreadGiven = true;
+        },
+        "probe each sample along its own direction of a cone round the normal\n"
+        "of this full opening angle, 0 to 180 (default " +
+            messageNumber(ProbeSpread{}.degrees) + ": along the normal)");
     const std::vector<std::string> distributions = {distributionName(ConeDistribution::kUniform),
                                                     distributionName(ConeDistribution::kCosine)};
     option(app, "--distribution", "uniform|cosine",
            oneOf("--distribution", distributions,
-                 [&job](std::size_t i) {
+                 [&job, &c](std::size_t i) {
+                     c.distributionGiven = true;
                      job.spread.distribution =
                          i == 0 ? ConeDistribution::kUniform : ConeDistribution::kCosine;
                  }),
@@ -380,14 +388,22 @@ void declareSharedOptions(CLI::App& app, Commands& c, bool bake) {
            "grey for a scalar, RGB for a vector, RGBA for a colour" +
                std::string(bake ? "; <UDIM> in PATH\nis the tile number" : ""),
            true);
-    option(app, "--map-range", "LOW:HIGH", range("--map-range", out.mapRange),
-           "values mapped onto 0 to the largest value of the maps' integer formats,\n"
-           "clamped (default 0, or the smallest value below 0, to the largest); unit\n"
-           "vectors always take 0.5 + 0.5 v, colours and coverage 0 to 1; float\n"
-           "formats hold the values");
+    option(
+        app, "--map-range", "LOW:HIGH",
+        [&c, read = range("--map-range", out.mapRange)](const std::string& text) {
+            read(text);
+            c.mapRangeGiven = true;
+        },
+        "values mapped onto 0 to the largest value of the maps' integer formats,\n"
+        "clamped (default 0, or the smallest value below 0, to the largest); unit\n"
+        "vectors always take 0.5 + 0.5 v, colours and coverage 0 to 1; float\n"
+        "formats hold the values");
     option(app, "--map-depth", "8|16",
            oneOf("--map-depth", {"8", "16"},
-                 [&out](std::size_t i) { out.mapDepth = i == 0 ? 8 : 16; }),
+                 [&out, &c](std::size_t i) {
+                     out.mapDepth = i == 0 ? 8 : 16;
+                     c.mapDepthGiven = true;
+                 }),
            "bits per channel of the maps' integer formats (default 16 where the format\n"
            "has it, PNG and TIFF; else 8)");
     app.add_flag("--quiet", c.line.quiet, "no progress bar and no summary");
@@ -471,6 +487,18 @@ void checkOutputPaths(const OutputSpec& outputs, bool udim) {
     }
 }
 
+// Options that say how something is done that the command line does not ask for would be taken
+// and ignored: refused instead.
+void checkOptionsThatNeedOthers(const Commands& c) {
+    if (c.distributionGiven && !c.spreadGiven) {
+        throw UsageError("--distribution is the directions of a cone: give its --spread too");
+    }
+    if ((c.mapRangeGiven || c.mapDepthGiven) && c.sharedOutputs.maps.empty()) {
+        throw UsageError(std::string(c.mapRangeGiven ? "--map-range" : "--map-depth") +
+                         " is for maps: give a --map too");
+    }
+}
+
 // The command line's two tables: the camera render's, and the bake subcommand's.
 struct Tables {
     CLI::App app{"", "vantrel-render"};
@@ -511,6 +539,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         throw UsageError(e.what());
     }
     CommandLine line = std::move(c.line);
+    checkOptionsThatNeedOthers(c);
     if (tables.bake->parsed()) {
         // An option of the camera render given before `bake` would be taken and then ignored.
         for (const CLI::Option* option : app.get_options()) {

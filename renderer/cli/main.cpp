@@ -94,6 +94,10 @@ void CommandRun::run() {
         throw UsageError(e.what());
     }
     checkWritableFolders(outcome.planned, outputs());
+    if (const std::optional<std::string> note = checkFreeSpace(outcome.planned, *files);
+        note && !line.quiet && !line.listOutputs) {
+        std::fprintf(stderr, "vantrel-render: %s\n", note->c_str());
+    }
     stopIfAsked();
     say(session->takeWarnings());
     if (line.listOutputs) {

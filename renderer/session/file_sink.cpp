@@ -96,6 +96,40 @@ FileSink::FileSink(const Session& session, OutputSpec outputs)
 
 FileSink::~FileSink() = default;
 
+namespace {
+
+// How small a lossless compression can make data at best: OpenEXR's run-length coding keeps two
+// bytes of every run of up to 128; deflate (ZIP, PNG, TIFF) and PIZ at most about a thousandth.
+double leastFractionOf(Imf::Compression compression) {
+    switch (compression) {
+        case Imf::NO_COMPRESSION: return 1.0;
+        case Imf::RLE_COMPRESSION: return 1.0 / 64.0;
+        default: return 1.0 / 1032.0;
+    }
+}
+
+}  // namespace
+
+std::vector<FileSink::PlannedFile> FileSink::plannedFiles(const JobImage& image) const {
+    const Plan& p = *plan_;
+    const ImageFilePaths paths = imageFilePaths(p.outputs, image);
+    const double texels = double(image.width) * double(image.height);
+    double exrBytes = 0.0;
+    for (const OutputChannel& c : p.written) exrBytes += texels * (c.half ? 2.0 : 4.0);
+    std::vector<PlannedFile> files = {
+        {paths.exr, exrBytes,
+         exrBytes * leastFractionOf(exrCompressionNamed(p.outputs.compression))}};
+    const int step = p.streamed ? PreviewFrame::step(image.width, image.height) : 1;
+    const double pictureBytes = 3.0 * PreviewFrame::sizeOf(image.width, step) *
+                                double(PreviewFrame::sizeOf(image.height, step));
+    files.push_back({paths.png, pictureBytes, pictureBytes / 1032.0});
+    for (std::size_t m = 0; m < p.maps.size(); ++m) {
+        const double bytes = texels * double(p.maps[m].channels.size()) * p.maps[m].bits / 8.0;
+        files.push_back({paths.maps[m], bytes, bytes / 1032.0});
+    }
+    return files;
+}
+
 void FileSink::abandon() {
     image_.reset();
 }

@@ -37,6 +37,15 @@ class FileSink : public TileSink {
     // Seconds spent writing whole images after their tiles were done (a camera render's).
     double writeSeconds() const { return writeSeconds_; }
 
+    // A file an image writes, with what it takes on disk: its bytes uncompressed, and the fewest
+    // its compression could make of them (for an estimate before anything is written).
+    struct PlannedFile {
+        std::string path;
+        double rawBytes;
+        double leastBytes;
+    };
+    std::vector<PlannedFile> plannedFiles(const JobImage& image) const;
+
     // Drops the image being made, if any, and the files written of it so far: after a run that
     // failed or was stopped.
     void abandon();

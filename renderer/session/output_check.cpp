@@ -1,11 +1,15 @@
 #include "session/output_check.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "base/file_error.h"
@@ -31,6 +35,27 @@ std::vector<NamedFile> filesOf(const JobImage& image, const OutputSpec& outputs)
 }
 
 // The file a path names: its folders' links and dots resolved, as far as they exist.
+// The nearest folder of a file's path that is there.
+fs::path nearestFolder(const std::string& path) {
+    fs::path folder = fs::absolute(path).parent_path();
+    std::error_code error;
+    while (!fs::exists(folder, error) && folder.has_relative_path()) folder = folder.parent_path();
+    return folder;
+}
+
+// "463.9 GB", "2.0 MB", "512.0 kB".
+std::string sizeText(double bytes) {
+    char text[32];
+    if (bytes >= 1e9) {
+        std::snprintf(text, sizeof text, "%.1f GB", bytes / 1e9);
+    } else if (bytes >= 1e6) {
+        std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
+    } else {
+        std::snprintf(text, sizeof text, "%.1f kB", bytes / 1e3);
+    }
+    return text;
+}
+
 fs::path canonical(const std::string& path) {
     std::error_code error;
     const fs::path resolved = fs::weakly_canonical(fs::absolute(path, error), error);
@@ -56,9 +81,9 @@ void checkDistinctFiles(const std::vector<JobImage>& images, const OutputSpec& o
         for (std::size_t j = 0; j < i; ++j) {
             if (!sameFile(files[i], files[j])) continue;
             const std::string how =
-                files[i].path == files[j].path ? "'" + files[i].path + "'"
-                                               : "'" + files[j].path + "' and '" + files[i].path +
-                                                     "' are one file";
+                files[i].path == files[j].path
+                    ? "'" + files[i].path + "'"
+                    : "'" + files[j].path + "' and '" + files[i].path + "' are one file";
             throw RequestError(files[j].option + " and " + files[i].option +
                                " name the same file: " + how);
         }
@@ -69,16 +94,14 @@ void checkWritableFolders(const std::vector<JobImage>& images, const OutputSpec&
     std::set<fs::path> probed;
     for (const JobImage& image : images) {
         for (const NamedFile& file : filesOf(image, outputs)) {
-            fs::path folder = fs::absolute(file.path).parent_path();
             // The nearest folder that is there: the others are made in it.
-            std::error_code error;
-            while (!fs::exists(folder, error) && folder.has_relative_path())
-                folder = folder.parent_path();
+            const fs::path folder = nearestFolder(file.path);
             if (!probed.insert(folder).second) continue;
+            std::error_code error;
             if (!fs::is_directory(folder, error)) {
-                throw FileError(file.kind, file.path,
-                                "its folder cannot be made: '" + folder.string() +
-                                    "' is not a folder");
+                throw FileError(
+                    file.kind, file.path,
+                    "its folder cannot be made: '" + folder.string() + "' is not a folder");
             }
             std::string probe = (folder / ".vantrel-probe-XXXXXX").string();
             const int fd = mkstemp(probe.data());
@@ -91,4 +114,44 @@ void checkWritableFolders(const std::vector<JobImage>& images, const OutputSpec&
             ::unlink(probe.c_str());
         }
     }
+}
+
+std::optional<std::string> checkFreeSpace(const std::vector<JobImage>& images,
+                                          const FileSink& files) {
+    struct Room {
+        fs::path folder;  // one of the file system's folders the job writes into
+        double raw = 0.0, least = 0.0;
+    };
+    std::map<dev_t, Room> rooms;  // by file system
+    double raw = 0.0;
+    for (const JobImage& image : images) {
+        for (const FileSink::PlannedFile& file : files.plannedFiles(image)) {
+            const fs::path folder = nearestFolder(file.path);
+            struct stat status {};
+            if (::stat(folder.c_str(), &status) != 0) continue;
+            Room& room = rooms[status.st_dev];
+            if (room.folder.empty()) room.folder = folder;
+            room.raw += file.rawBytes;
+            room.least += file.leastBytes;
+            raw += file.rawBytes;
+        }
+    }
+    std::string note;
+    for (const auto& [device, room] : rooms) {
+        struct statvfs space {};
+        if (::statvfs(room.folder.c_str(), &space) != 0) continue;
+        const double free = double(space.f_bavail) * double(space.f_frsize);
+        if (room.least > free) {
+            throw FileError(FileError::File::kExrImage, room.folder.string(),
+                            "the job writes " + sizeText(room.raw) +
+                                " uncompressed into this file system, at least " +
+                                sizeText(room.least) + " however well it compresses, and it has " +
+                                sizeText(free) + " free");
+        }
+        note += std::string(note.empty() ? "" : "; ") + sizeText(room.raw) +
+                " uncompressed into '" + room.folder.string() + "', which has " + sizeText(free) +
+                " free";
+    }
+    if (raw < 1e9) return std::nullopt;
+    return "this job writes up to " + note;
 }

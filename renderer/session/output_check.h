@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "session/file_sink.h"
 #include "session/output_spec.h"
 #include "session/tile_sink.h"
 
@@ -19,3 +20,10 @@ void checkDistinctFiles(const std::vector<JobImage>& images, const OutputSpec& o
 // file into the nearest folder that exists (and removing it), which holds for a read-only file
 // system and for any user, root included.
 void checkWritableFolders(const std::vector<JobImage>& images, const OutputSpec& outputs);
+
+// What the files of the images take, by the file system they go to. Throws FileError when a file
+// system has less room than even the best compression could make of its files; returns a note for
+// the user when they come to a gigabyte or more uncompressed ("this job writes up to 35.2 GB
+// uncompressed into '/out', which has 78.1 GB free"), else nothing.
+std::optional<std::string> checkFreeSpace(const std::vector<JobImage>& images,
+                                          const FileSink& files);

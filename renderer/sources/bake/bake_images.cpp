@@ -30,8 +30,16 @@ std::vector<BakeImage> bakeImages(const UvLayout& layout, bool udim, const std::
     std::vector<int> chosen = holding;
     if (!tiles.empty()) {
         chosen.clear();
+        std::vector<int> empty;
         for (int tile : tiles) {
-            if (std::binary_search(holding.begin(), holding.end(), tile)) chosen.push_back(tile);
+            (std::binary_search(holding.begin(), holding.end(), tile) ? chosen : empty)
+                .push_back(tile);
+        }
+        if (!empty.empty() && !chosen.empty()) {
+            warnings.push_back((empty.size() == 1 ? "tile " : "tiles ") +
+                               joinedNames(empty, [](int tile) { return std::to_string(tile); }) +
+                               (empty.size() == 1 ? " holds" : " hold") + " no triangle of '" +
+                               mesh + "' and " + (empty.size() == 1 ? "is" : "are") + " not baked");
         }
     }
     if (chosen.empty()) {

@@ -13,7 +13,8 @@ struct BakeImage {
 };
 
 // Without `udim`, the unit square; a triangle outside it is left out, with a warning in `warnings`
-// that counts them. With `udim`, the tiles of `tiles` (all when empty) that hold triangles. Throws
+// that counts them. With `udim`, the tiles of `tiles` (all when empty) that hold triangles, with a
+// warning naming those of the list that hold none. Throws
 // FileError naming `mesh` when no triangle lies in the unit square, RequestError when the tiles
 // asked for hold none.
 std::vector<BakeImage> bakeImages(const UvLayout& layout, bool udim, const std::vector<int>& tiles,
