@@ -188,7 +188,8 @@ void CommandRun::runBake(const BakeCommand& command) {
 // Writes the JSON summary where --summary asks, whole or not at all; a summary that cannot be
 // written is said, and fails a run that succeeded.
 int writeSummary(const CommandLine& line, const JobOutcome& outcome) {
-    if (!line.summary) return outcome.exitCode;
+    // Not for a malformed command line: its --summary may name another output's file.
+    if (!line.summary || outcome.exitCode == 2) return outcome.exitCode;
     try {
         WholeFile file(FileError::File::kSummary, *line.summary);
         std::FILE* out = std::fopen(file.partialPath().c_str(), "w");

@@ -5,10 +5,11 @@
 
 WholeFile::WholeFile(FileError::File kind, std::string path)
     : kind_(kind), path_(std::move(path)), partial_(path_ + ".partial") {
-    std::error_code error;
     // A folder of that name could never be replaced by the file: said before anything is written.
-    if (std::filesystem::is_directory(path_, error))
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path_, ignored))
         throw FileError(kind_, path_, "it is a folder");
+    std::error_code error;
     const std::filesystem::path parent = std::filesystem::path(path_).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, error);
     if (error) {

@@ -17,6 +17,7 @@
 namespace {
 
 using nlohmann::json;
+namespace fs = std::filesystem;
 
 json readJson(const std::string& path) {
     std::ifstream in(path);
@@ -85,6 +86,22 @@ TEST(JobReport, AUdimBakeWritesTheFilesItListsAndSummarisesThem) {
     }
     EXPECT_EQ(summary["samples"], samples);
     EXPECT_EQ(summary["images"][1]["files"][2]["path"], scratch.file("o/c.1002.png"));
+}
+
+// Files named without a folder go where the renderer runs, the summary among them.
+TEST(JobReport, FilesWithoutAFolderAreWrittenInTheWorkingFolder) {
+    ScratchFolder scratch;
+    const RendererRun run =
+        finishRenderer(scratch, startRenderer(scratch,
+                                              {"--width", "16", "--height", "10", "--exr", "a.exr",
+                                               "--png", "a.png", "--summary", "s.json"},
+                                              true, scratch.file("")));
+    ASSERT_TRUE(run.exited && run.exitCode == 0) << run.errors;
+    const json summary = readJson(scratch.file("s.json"));
+    EXPECT_EQ(summary["cwd"], fs::canonical(scratch.file("")).string());
+    EXPECT_EQ(summary["images"][0]["files"][0]["path"], "a.exr");
+    EXPECT_TRUE(fs::is_regular_file(scratch.file("a.exr")));
+    EXPECT_TRUE(fs::is_regular_file(scratch.file("a.png")));
 }
 
 TEST(JobReport, AFailedJobsSummarySaysWhyAndThatNothingIsWhole) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,8 +20,10 @@ extern char** environ;
 struct RendererRun {
     bool exited = false;  // false: it died on a signal
     int exitCode = -1;
-    std::string errors;  // standard error
-    std::string output;  // standard output
+    int signal = 0;         // the signal it died on
+    bool timedOut = false;  // it was still running at its time limit, and was killed
+    std::string errors;     // standard error
+    std::string output;     // standard output
 };
 
 // A folder that lives as long as the object.
@@ -56,10 +59,11 @@ inline std::string readText(const std::string& path) {
     return text.str();
 }
 
-// Runs the renderer with `arguments` (after --quiet, unless `quiet` is false), standard output and
-// error into the scratch folder.
-inline RendererRun runRenderer(const ScratchFolder& scratch,
-                               const std::vector<std::string>& arguments, bool quiet = true) {
+// The renderer started with `arguments` (after --quiet, unless `quiet` is false), standard output
+// and error into the scratch folder, in the folder `workIn` (empty: this process's); its process
+// id.
+inline pid_t startRenderer(const ScratchFolder& scratch, const std::vector<std::string>& arguments,
+                           bool quiet = true, const std::string& workIn = {}) {
     std::vector<std::string> words = {VANTREL_RENDER_PATH};
     if (quiet) words.push_back("--quiet");
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -75,21 +79,45 @@ inline RendererRun runRenderer(const ScratchFolder& scratch,
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!workIn.empty()) posix_spawn_file_actions_addchdir_np(&actions, workIn.c_str());
     pid_t pid = 0;
-    RendererRun run;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        run.errors = "could not start " + words[0];
+    return spawned == 0 ? pid : -1;
+}
+
+// Waits for a renderer started by startRenderer(), killing it at `timeoutSeconds` (0: none).
+inline RendererRun finishRenderer(const ScratchFolder& scratch, pid_t pid,
+                                  double timeoutSeconds = 0.0) {
+    RendererRun run;
+    if (pid < 0) {
+        run.errors = "could not start " + std::string(VANTREL_RENDER_PATH);
         return run;
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    for (double waited = 0.0;; waited += 0.05) {
+        if (waitpid(pid, &status, timeoutSeconds > 0.0 ? WNOHANG : 0) == pid) break;
+        if (waited > timeoutSeconds) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            run.timedOut = true;
+            break;
+        }
+        usleep(50000);
+    }
     run.exited = WIFEXITED(status);
     run.exitCode = run.exited ? WEXITSTATUS(status) : -1;
-    run.errors = readText(errorFile);
-    run.output = readText(outputFile);
+    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    run.errors = readText(scratch.file("stderr.txt"));
+    run.output = readText(scratch.file("stdout.txt"));
     return run;
+}
+
+// Runs the renderer with `arguments` (after --quiet, unless `quiet` is false), standard output and
+// error into the scratch folder.
+inline RendererRun runRenderer(const ScratchFolder& scratch,
+                               const std::vector<std::string>& arguments, bool quiet = true) {
+    return finishRenderer(scratch, startRenderer(scratch, arguments, quiet));
 }
 
 // A bake of `mesh` at `resolution` texels square, 16 samples per texel, into out/thick.exr and

@@ -78,11 +78,12 @@ UvLayout::UvLayout(const TriangleSurfaces& meshes) : meshes_(meshes) {
                 continue;
             }
             // A triangle that is a line or a point in space has no surface to shade (no normal, no
-            // derivatives) however much texture space it covers.
+            // derivatives) however much texture space it covers. Placed in internal space, a line
+            // keeps an area of rounding's size: the sine of its corners' angle tells.
             const Vec3& p0 = mesh.positions[corner[0]];
-            const double spaceArea =
-                length(cross(mesh.positions[corner[1]] - p0, mesh.positions[corner[2]] - p0));
-            if (!(spaceArea > 0.0) || !std::isfinite(spaceArea)) {
+            const Vec3 e1 = mesh.positions[corner[1]] - p0, e2 = mesh.positions[corner[2]] - p0;
+            const double spaceArea = length(cross(e1, e2));
+            if (!(spaceArea > 1e-10 * length(e1) * length(e2)) || !std::isfinite(spaceArea)) {
                 ++flatTriangles;
                 continue;
             }
