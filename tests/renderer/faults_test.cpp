@@ -48,8 +48,7 @@ const Collision kCollisions[] = {
     {"a_map_over_every_udim_tile",
      {"bake", "--mesh", "MESH", "--udim", "--exr", "OUT/t.<UDIM>.exr", "--map",
       "backDistance=OUT/t.exr"}},
-    {"a_file_reached_through_a_link",
-     {"--exr", "OUT/real/a.exr", "--png", "OUT/link/a.exr"}},
+    {"a_file_reached_through_a_link", {"--exr", "OUT/real/a.exr", "--png", "OUT/link/a.exr"}},
     {"the_summary_over_the_picture", {"--png", "OUT/a.png", "--summary", "OUT/./a.png"}},
 };
 
@@ -74,7 +73,8 @@ TEST_P(CollidingOutputs, AreRefusedBeforeAnythingIsWritten) {
     const bool bake = arguments.front() == "bake";
     for (const char* option : {"--exr", "--png"}) {
         if (std::find(arguments.begin(), arguments.end(), option) == arguments.end())
-            arguments.insert(arguments.end(), {option, out + "/default" + (option[2] == 'e' ? ".exr" : ".png")});
+            arguments.insert(arguments.end(),
+                             {option, out + "/default" + (option[2] == 'e' ? ".exr" : ".png")});
     }
     if (!bake) arguments.insert(arguments.end(), {"--width", "16", "--height", "10"});
     const RendererRun run = runRenderer(scratch, arguments);
@@ -111,10 +111,19 @@ TEST(Faults, AFullDiskEndsABakeOnTwoThreadsPromptlyNamingTheFile) {
     if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
     for (const bool udim : {false, true}) {
         SCOPED_TRACE(udim);
-        std::vector<std::string> arguments = {
-            "bake", "--mesh", kTestModels + "/Collada/duck.dae", "--resolution", "256",
-            "--samples", "4", "--threads", "2", "--exr", scratch.file("disk/a/d.exr"),
-            "--png", scratch.file("disk/a/d.png")};
+        std::vector<std::string> arguments = {"bake",
+                                              "--mesh",
+                                              kTestModels + "/Collada/duck.dae",
+                                              "--resolution",
+                                              "256",
+                                              "--samples",
+                                              "4",
+                                              "--threads",
+                                              "2",
+                                              "--exr",
+                                              scratch.file("disk/a/d.exr"),
+                                              "--png",
+                                              scratch.file("disk/a/d.png")};
         if (udim) arguments.push_back("--udim");
         const RendererRun run = finishRenderer(scratch, startRenderer(scratch, arguments), 60.0);
         ASSERT_FALSE(run.timedOut) << "the bake hung";
@@ -134,10 +143,10 @@ TEST(Faults, FoldersThatCannotBeWrittenAndTooLittleRoomAreFoundBeforeTheWork) {
     if (!readOnly.mounted() || !small.mounted())
         GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
     const std::string mesh = kTestModels + "/Collada/duck.dae";
-    const RendererRun map = runRenderer(
-        scratch, {"bake", "--mesh", mesh, "--resolution", "64", "--exr", scratch.file("o/t.exr"),
-                  "--png", scratch.file("o/t.png"), "--map",
-                  "backDistance=" + scratch.file("ro/maps/t.png")});
+    const RendererRun map =
+        runRenderer(scratch, {"bake", "--mesh", mesh, "--resolution", "64", "--exr",
+                              scratch.file("o/t.exr"), "--png", scratch.file("o/t.png"), "--map",
+                              "backDistance=" + scratch.file("ro/maps/t.png")});
     EXPECT_EQ(map.exitCode, 1) << map.errors;
     EXPECT_NE(map.errors.find("cannot write the map '" + scratch.file("ro/maps/t.png")),
               std::string::npos)
@@ -161,8 +170,10 @@ TEST(Faults, ASignalMidBakeLeavesNothingHalfWrittenAndTheEarlierOutputsAsTheyWer
     ScratchFolder scratch;
     const std::string mesh = kTestModels + "/Collada/duck.dae";
     const std::vector<std::string> outputs = {
-        "--exr", scratch.file("o/t.exr"), "--png", scratch.file("o/t.png"),
-        "--map", "backDistance=" + scratch.file("o/m.png"), "--summary", scratch.file("s.json")};
+        "--exr",     scratch.file("o/t.exr"),
+        "--png",     scratch.file("o/t.png"),
+        "--map",     "backDistance=" + scratch.file("o/m.png"),
+        "--summary", scratch.file("s.json")};
     std::vector<std::string> first = {"bake", "--mesh", mesh, "--resolution", "64"};
     first.insert(first.end(), outputs.begin(), outputs.end());
     ASSERT_EQ(runRenderer(scratch, first).exitCode, 0);
@@ -174,13 +185,12 @@ TEST(Faults, ASignalMidBakeLeavesNothingHalfWrittenAndTheEarlierOutputsAsTheyWer
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         // A bake long enough to be stopped in its tiles.
-        std::vector<std::string> second = {"bake", "--mesh", mesh, "--resolution", "2048",
-                                           "--samples", "16"};
+        std::vector<std::string> second = {"bake", "--mesh",    mesh, "--resolution",
+                                           "2048", "--samples", "16"};
         second.insert(second.end(), outputs.begin(), outputs.end());
         const pid_t pid = startRenderer(scratch, second);
         // Once its EXR image is being written, the shading has begun.
-        for (int i = 0; i < 400 && !fs::exists(scratch.file("o/t.exr.partial")); ++i)
-            usleep(25000);
+        for (int i = 0; i < 400 && !fs::exists(scratch.file("o/t.exr.partial")); ++i) usleep(25000);
         ASSERT_TRUE(fs::exists(scratch.file("o/t.exr.partial")));
         kill(pid, signal);
         const RendererRun run = finishRenderer(scratch, pid, 60.0);
@@ -213,11 +223,11 @@ TEST(Faults, BadGeometryIsRefusedOrLeftOutWithACount) {
 
     // A triangle with an area in texture space, covering its left half, and two of no area in
     // space beside it: a line and a point, covering the right half.
-    const std::string flat = scratch.write(
-        "flat.obj",
-        "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 2 0 0\nv 3 0 0\nv 4 0 0\nv 5 5 5\n"
-        "vt 0 0\nvt 0.5 0\nvt 0 1\nvt 0.5 0\nvt 1 0\nvt 1 1\nvt 0.6 1\n"
-        "f 1/1 2/2 3/3\nf 4/4 5/5 6/6\nf 7/4 7/5 7/7\n");
+    const std::string flat =
+        scratch.write("flat.obj",
+                      "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 2 0 0\nv 3 0 0\nv 4 0 0\nv 5 5 5\n"
+                      "vt 0 0\nvt 0.5 0\nvt 0 1\nvt 0.5 0\nvt 1 0\nvt 1 1\nvt 0.6 1\n"
+                      "f 1/1 2/2 3/3\nf 4/4 5/5 6/6\nf 7/4 7/5 7/7\n");
     const RendererRun run = runBake(scratch, flat, 16, {});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_NE(run.errors.find("2 triangles of '" + flat +
