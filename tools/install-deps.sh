@@ -16,7 +16,9 @@ packages=(
   # The 32-bit PowerPC build, and the emulators that run the cross-built tests (tools/test-cross.sh).
   g++-powerpc-linux-gnu qemu-user wine wine32:i386
   clang-14 libclang-rt-14-dev llvm-14  # sanitizer builds and the fuzzer (tools/test-hardening.sh)
-  blender  # Cycles' bake, timed beside ours (tools/bench.sh)
+  blender  # Cycles' bake, timed beside ours (tools/bench.sh), and the Blender add-on's tests
+  pybind11-dev python3-dev python3-numpy  # the Python module (python/)
+  python3-pytest python3-openimageio  # its tests, which read the renderer's EXR images
 )
 
 # Wine runs 32-bit Windows programs with Debian's i386 packages.

@@ -26,6 +26,9 @@ run_suite linux
 echo "=== farm ==="
 python3 tests/farm/farm_test.py build/linux
 
+# The Python module (and the Blender add-on) on an installed tree, with Debian's /usr/bin/python3.
+tools/test-python.sh build/linux
+
 # The two shipped platforms, cross-built, with their suites run under qemu-ppc and Wine.
 tools/test-cross.sh ppc mingw-i686
 

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr Color kDefaultColor{0.8f, 0.8f, 0.8f, 1.0f};
-
 // assimp reports some damage only in its log and reads on: a glTF face whose indices are out of
 // range is dropped with a warning, an OFF header that claims more faces than there are is an
 // error message and a shorter mesh. Such a model is not the one the file describes, so these
@@ -144,12 +142,12 @@ bool isAffine(const aiMatrix4x4& m) {
 }
 
 Color diffuseColor(const aiScene& scene, const aiMesh& mesh) {
-    if (mesh.mMaterialIndex >= scene.mNumMaterials) return kDefaultColor;
+    if (mesh.mMaterialIndex >= scene.mNumMaterials) return kDefaultMeshColor;
     aiColor4D c;
     if (scene.mMaterials[mesh.mMaterialIndex]->Get(AI_MATKEY_COLOR_DIFFUSE, c) != AI_SUCCESS) {
-        return kDefaultColor;
+        return kDefaultMeshColor;
     }
-    if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b)) return kDefaultColor;
+    if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b)) return kDefaultMeshColor;
     return Color{float(c.r), float(c.g), float(c.b), 1.0f};
 }
 

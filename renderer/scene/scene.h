@@ -27,6 +27,9 @@ struct TriangleMesh {
 // -y.
 struct UnitSphere {};
 
+// What a trace that hits a mesh without a material of its own reports: light grey.
+inline constexpr Color kDefaultMeshColor{0.8f, 0.8f, 0.8f, 1.0f};
+
 struct SceneObject {
     std::string name;
     Affine objectToWorld;
