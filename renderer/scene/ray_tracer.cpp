@@ -218,7 +218,9 @@ RTCRayHit intersect(RTCScene scene, const Vec3& origin, const Vec3& unitDirectio
                     const PrimitiveId* excluded) {
     TraceContext context;
     rtcInitIntersectContext(&context.embree);
-    context.embree.filter = excludeCurrentPrimitive;
+    // Called for every candidate hit, so only when there is a primitive to exclude: a probe that
+    // starts off its surface (the renderer's startOffset clears the current primitive) needs none.
+    context.embree.filter = excluded != nullptr ? excludeCurrentPrimitive : nullptr;
     context.excluded = excluded;
 
     RTCRayHit rayhit{};

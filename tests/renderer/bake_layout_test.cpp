@@ -217,6 +217,29 @@ TEST(UvLocator, AnswersAsTestingEveryTriangleInFullWouldOnAnyNumberOfThreads) {
         EXPECT_GT(found, points.size() / 2);
         EXPECT_GT(overlapped, points.size() / 10);
         EXPECT_LT(found, points.size());
+
+        // A texel's shortcut gives what looking up every point of the texel would.
+        std::size_t shortcuts = 0, wrong = 0;
+        for (int k = 0; k < 20000; ++k) {
+            const double size = (k % 4 + 1) * 1e-3;
+            const double u0 = random() * 1.1 - 0.05, v0 = random() * 1.1 - 0.05;
+            const UvTriangle* sole = locator.soleTriangle(u0, v0, u0 + size, v0 + size);
+            if (sole == nullptr) continue;
+            ++shortcuts;
+            for (const double a : {0.0, 0.25, 0.5, 1.0}) {
+                for (const double b : {0.0, 0.75, 1.0}) {
+                    const double u = u0 + a * size, v = v0 + b * size;
+                    const std::optional<UvHit> full = everyTriangleTested(layout, u, v);
+                    const auto [b1, b2] = locator.barycentrics(*sole, u, v);
+                    if (!full || full->triangle != sole || full->b1 != b1 || full->b2 != b2 ||
+                        full->overlapped) {
+                        if (++wrong <= 5) ADD_FAILURE() << "shortcut at " << u << ", " << v;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0u);
+        EXPECT_GT(shortcuts, 1000u);  // taken for most texels inside a triangle
     }
 }
 

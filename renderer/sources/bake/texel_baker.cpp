@@ -61,10 +61,22 @@ struct Bake {
     void cover(int x, int y, SampleSpot* spots, uint8_t& covered, uint8_t& overlapped,
                uint8_t& unprojected) const {
         covered = overlapped = unprojected = 0;
+        // Most texels lie inside one triangle, whose barycentric coordinates then give every
+        // sample's place without a lookup (the same numbers the lookup would give).
+        const Uv topLeft = grid.at(x, y), bottomRight = grid.at(x + 1, y + 1);
+        const UvTriangle* sole =
+            locator.soleTriangle(topLeft[0], bottomRight[1], bottomRight[0], topLeft[1]);
         for (const auto& [sx, sy] : samples) {
             const Uv uv = grid.at(x + sx, y + sy);
             *spots = SampleSpot{};
-            if (const std::optional<UvHit> hit = locator.find(uv[0], uv[1])) {
+            std::optional<UvHit> found;
+            if (sole != nullptr) {
+                const auto [b1, b2] = locator.barycentrics(*sole, uv[0], uv[1]);
+                found = UvHit{sole, b1, b2, false};
+            } else {
+                found = locator.find(uv[0], uv[1]);
+            }
+            if (const std::optional<UvHit>& hit = found) {
                 *spots = {uint32_t(hit->triangle - layout.triangles.data()), float(hit->b1),
                           float(hit->b2)};
                 if (hit->overlapped) overlapped = 1;

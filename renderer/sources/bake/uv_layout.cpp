@@ -60,6 +60,25 @@ bool clearlyOutside(double e1u, double e1v, double e2u, double e2v, double det, 
 
 }  // namespace
 
+// A triangle's edges from its first corner and a point's place from it, as every lookup computes
+// them: the barycentric coordinates of the point as an affine map of it, b1 and b2 being
+// m * (p - corner 0) and b0 the rest.
+struct UvLocator::Edges {
+    double e1u, e1v, e2u, e2v, det, du, dv;
+    Edges(const UvCorners& c, double u, double v)
+        : e1u(c[1][0] - c[0][0]),
+          e1v(c[1][1] - c[0][1]),
+          e2u(c[2][0] - c[0][0]),
+          e2v(c[2][1] - c[0][1]),
+          det(e1u * e2v - e1v * e2u),
+          du(u - c[0][0]),
+          dv(v - c[0][1]) {}
+    std::pair<double, double> barycentrics() const {
+        const double m00 = e2v / det, m01 = -e2u / det, m10 = -e1v / det, m11 = e1u / det;
+        return {m00 * du + m01 * dv, m10 * du + m11 * dv};
+    }
+};
+
 UvLayout::UvLayout(const TriangleSurfaces& meshes) : meshes_(meshes) {
     std::size_t count = 0;
     for (uint32_t object = 0; object < meshes.size(); ++object) {
@@ -185,26 +204,23 @@ UvLocator::UvLocator(const UvLayout& layout, const UvRect& rect, int threads)
     cellStart_[0] = 0;
 }
 
-std::optional<UvHit> UvLocator::find(double u, double v) const {
-    if (triangleCount_ == 0) return std::nullopt;
+std::size_t UvLocator::cellOf(double u, double v) const {
     const int cu =
         std::clamp(int(std::floor((u - rect_.u0) / (rect_.u1 - rect_.u0) * cells_)), 0, cells_ - 1);
     const int cv =
         std::clamp(int(std::floor((v - rect_.v0) / (rect_.v1 - rect_.v0) * cells_)), 0, cells_ - 1);
-    const std::size_t cell = std::size_t(cv) * cells_ + cu;
+    return std::size_t(cv) * cells_ + cu;
+}
+
+std::optional<UvHit> UvLocator::find(double u, double v) const {
+    if (triangleCount_ == 0) return std::nullopt;
+    const std::size_t cell = cellOf(u, v);
     std::optional<UvHit> hit;
     for (uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
-        const uint32_t index = cellTriangles_[k];
-        const UvTriangle& t = layout_.triangles[index];
-        // The barycentric coordinates as an affine map of the point: b1 and b2 are
-        // m * (p - corner 0), b0 the rest.
-        const auto& [a, b, c] = layout_.corners(t);
-        const double e1u = b[0] - a[0], e1v = b[1] - a[1], e2u = c[0] - a[0], e2v = c[1] - a[1];
-        const double det = e1u * e2v - e1v * e2u;
-        const double du = u - a[0], dv = v - a[1];
-        if (clearlyOutside(e1u, e1v, e2u, e2v, det, du, dv)) continue;
-        const double m00 = e2v / det, m01 = -e2u / det, m10 = -e1v / det, m11 = e1u / det;
-        const double b1 = m00 * du + m01 * dv, b2 = m10 * du + m11 * dv;
+        const UvTriangle& t = layout_.triangles[cellTriangles_[k]];
+        const Edges e(layout_.corners(t), u, v);
+        if (clearlyOutside(e.e1u, e.e1v, e.e2u, e.e2v, e.det, e.du, e.dv)) continue;
+        const auto [b1, b2] = e.barycentrics();
         const std::array<double, 3> bary = {1.0 - b1 - b2, b1, b2};
         if (!hit) {
             if (bary[0] >= kOnEdge && bary[1] >= kOnEdge && bary[2] >= kOnEdge) {
@@ -216,4 +232,51 @@ std::optional<UvHit> UvLocator::find(double u, double v) const {
         }
     }
     return hit;
+}
+
+std::pair<double, double> UvLocator::barycentrics(const UvTriangle& t, double u, double v) const {
+    return Edges(layout_.corners(t), u, v).barycentrics();
+}
+
+const UvTriangle* UvLocator::soleTriangle(double u0, double v0, double u1, double v1) const {
+    if (triangleCount_ == 0) return nullptr;
+    const std::size_t cell = cellOf(u0, v0);
+    if (cellOf(u1, v1) != cell) return nullptr;
+    const std::array<Uv, 4> corners = {Uv{u0, v0}, Uv{u1, v0}, Uv{u0, v1}, Uv{u1, v1}};
+    const UvTriangle* sole = nullptr;
+    for (uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
+        const UvTriangle& t = layout_.triangles[cellTriangles_[k]];
+        const UvCorners c = layout_.corners(t);
+        // Each edge function, and its margin, at the rectangle's corners (clearlyOutside() says
+        // what the margin holds for): the rectangle is clearly on the inside or the outside of an
+        // edge when all four corners are. Edge functions are affine, so every point between them
+        // is too.
+        double lowest[3] = {INFINITY, INFINITY, INFINITY},
+               highest[3] = {-INFINITY, -INFINITY, -INFINITY};
+        double margin = 0.0;
+        bool sliver = false;
+        for (const Uv& p : corners) {
+            const Edges e(c, p[0], p[1]);
+            const double side = e.det > 0.0 ? 1.0 : -1.0;
+            const double n1 = side * (e.e2v * e.du - e.e2u * e.dv);
+            const double n2 = side * (e.e1u * e.dv - e.e1v * e.du);
+            const double n[3] = {side * e.det - n1 - n2, n1, n2};
+            const double size =
+                std::fabs(e.e1u) + std::fabs(e.e1v) + std::fabs(e.e2u) + std::fabs(e.e2v);
+            sliver = !(std::fabs(e.det) >= 0.01 * size * size);
+            margin = std::max(margin, 1e-3 * std::fabs(e.det) +
+                                          2e-9 * (std::fabs(e.du) + std::fabs(e.dv)) * size);
+            for (int i = 0; i < 3; ++i) {
+                lowest[i] = std::min(lowest[i], n[i]);
+                highest[i] = std::max(highest[i], n[i]);
+            }
+        }
+        if (sliver) return nullptr;  // its rounding is not bounded: every point looked up
+        const bool outside = highest[0] < -margin || highest[1] < -margin || highest[2] < -margin;
+        if (outside) continue;
+        const bool inside = lowest[0] > margin && lowest[1] > margin && lowest[2] > margin;
+        if (!inside || sole != nullptr) return nullptr;  // on an edge, or a second triangle
+        sole = &t;
+    }
+    return sole;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "scene/texture_coordinates.h"
@@ -67,11 +68,24 @@ class UvLocator {
     // Builds the grid on `threads` threads.
     UvLocator(const UvLayout& layout, const UvRect& rect, int threads = 1);
     std::optional<UvHit> find(double u, double v) const;
+
+    // A texel's shortcut: the one triangle that holds every point of the rectangle [u0, u1] x
+    // [v0, v1] clearly inside it while every other triangle the lookup could test clearly holds
+    // none of them. find() then gives that triangle for every point of the rectangle, never
+    // overlapped, at the coordinates barycentrics() gives. Null where that is not sure (the
+    // rectangle on an edge, in more than one cell of the grid, near a sliver).
+    const UvTriangle* soleTriangle(double u0, double v0, double u1, double v1) const;
+    // The barycentric coordinates (b1, b2) of (u, v) in `t`, as find() computes them.
+    std::pair<double, double> barycentrics(const UvTriangle& t, double u, double v) const;
+
     const UvRect& rect() const { return rect_; }
     // Whether any triangle of the layout overlaps the rectangle.
     bool empty() const { return triangleCount_ == 0; }
 
    private:
+    struct Edges;
+    std::size_t cellOf(double u, double v) const;
+
     const UvLayout& layout_;
     UvRect rect_;
     int cells_ = 1;
