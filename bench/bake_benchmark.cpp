@@ -29,9 +29,10 @@
 namespace {
 
 // A ray the plug-in casts: its inward probe from just inside the surface (the renderer's
-// startOffset of -0.001 along the probe's own direction).
+// startOffset of -0.001 along the probe's own direction), kept in single precision as the render
+// state has it (a 2048 x 2048 bake of 16 samples records 67 million).
 struct Probe {
-    Vec3 origin, direction;
+    Vector origin, direction;
 };
 
 // Stands in for the plug-in in the recording run: keeps every sample's probe, fills nothing.
@@ -40,7 +41,7 @@ class ProbeRecorder : public SampleShader {
     explicit ProbeRecorder(std::vector<Probe>& probes) : probes_(probes) {}
     void shade(void*, RenderState& state) const override {
         const Vec3 n = toVec3(state.normal);
-        const Probe probe{toVec3(state.point) - n * 0.001, -n};
+        const Probe probe{toVector(toVec3(state.point) - n * 0.001), toVector(-n)};
         std::lock_guard lock(mutex_);
         probes_.push_back(probe);
     }
@@ -113,7 +114,10 @@ int main(int argc, char** argv) {
             bakeRays = result.total.samples;
             bare.push_back(seconds([&] {
                 onThreads(spec.threads, probes.size(), [&](std::size_t i) {
-                    hits[i] = tracer.trace(probes[i].origin, probes[i].direction, nullptr) ? 1 : 0;
+                    hits[i] = tracer.trace(toVec3(probes[i].origin), toVec3(probes[i].direction),
+                                           nullptr)
+                                  ? 1
+                                  : 0;
                 });
             }));
         }

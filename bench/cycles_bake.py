@@ -2,10 +2,11 @@
 Run inside Blender, headless:
 
     blender -b --factory-startup --python-exit-code 1 --python bench/cycles_bake.py -- \\
-        --mesh M.obj --mode ao|inside --resolution N --samples S --exr OUT.exr [--distance D]
+        --mesh M.ply --mode ao|inside --resolution N --samples S --exr OUT.exr [--distance D]
 
-The factory scene's objects (cube, camera, light) go first; then the OBJ file is imported and
-checked to be the only mesh object, with as many triangles as the file's faces make. A float
+The factory scene's objects (cube, camera, light) go first; then the PLY file (of triangles, as
+bench/uv_shapes.py writes it) is imported and checked to be the only mesh object, with as many
+triangles as the file's header declares faces. A float
 image of N x N texels, filled with magenta, is the active Image Texture node of its one material.
 Cycles bakes on the CPU with exactly 2 threads, S samples, no denoising and no adaptive sampling,
 and fills a margin of 8 texels:
@@ -46,7 +47,7 @@ DISTANCE_IN_SIZES = 10.0
 
 def arguments():
     parser = argparse.ArgumentParser(prog="cycles_bake.py")
-    parser.add_argument("--mesh", required=True, help="the OBJ file to bake")
+    parser.add_argument("--mesh", required=True, help="the PLY file of triangles to bake")
     parser.add_argument("--mode", required=True, choices=("ao", "inside"))
     parser.add_argument("--resolution", required=True, type=int)
     parser.add_argument("--samples", required=True, type=int)
@@ -58,14 +59,16 @@ def arguments():
     return parser.parse_args(argv)
 
 
-def triangles_in_obj(path):
-    """Triangles that the 'f' lines of an OBJ file make, a face of n corners n - 2 of them."""
-    count = 0
-    with open(path) as obj:
-        for line in obj:
-            if line.startswith("f "):
-                count += len(line.split()) - 3
-    return count
+def faces_in_ply(path):
+    """The faces a PLY file's header declares."""
+    with open(path, "rb") as ply:
+        for line in ply:
+            words = line.split()
+            if words[:2] == [b"element", b"face"]:
+                return int(words[2])
+            if words == [b"end_header"]:
+                break
+    raise RuntimeError(f"{path}: its header declares no faces")
 
 
 def empty_scene():
@@ -81,8 +84,8 @@ def empty_scene():
 
 
 def import_mesh(path):
-    expected = triangles_in_obj(path)
-    bpy.ops.wm.obj_import(filepath=path)
+    expected = faces_in_ply(path)
+    bpy.ops.import_mesh.ply(filepath=path)
     meshes = [o for o in bpy.context.scene.objects if o.type == "MESH"]
     if len(meshes) != 1 or len(bpy.context.scene.objects) != 1:
         raise RuntimeError(f"{path}: expected one mesh object in the scene, found "

@@ -278,6 +278,19 @@ def main():
             if "cone" in kinds and "inside" in kinds:
                 r = paired(kinds, "cone", "inside", seconds)
                 row("      ours cone / Cycles AO inside", f"{r:.2f}")
+            for kind, goal in (("cone", 1.15), ("normal", 1.6)):
+                bare = kind + "-bare"
+                if kind not in kinds or bare not in kinds:
+                    continue
+                floor = lambda run: run["bench"]["bare"][0]
+                r = statistics.median(seconds(kinds[kind][i]) / floor(kinds[bare][i])
+                                      for i in kinds[kind] if i in kinds[bare])
+                row(f"      ours {kind} (whole run) / bare closest-hit rays "
+                    f"({statistics.median(floor(b) for b in kinds[bare].values()):.2f} s)",
+                    f"{r:.2f}", f"<= {goal:g}", verdict(r, goal))
+                loop = statistics.median(b["bench"]["bake"][0] / floor(b)
+                                         for b in kinds[bare].values())
+                row(f"      ours {kind}, the samples' loop alone / bare rays", f"{loop:.2f}")
             if "cone" in kinds and "ao" in kinds:
                 peak = lambda kind: statistics.median(
                     r["process"]["kib"] for r in kinds[kind].values()) / 1024

@@ -129,17 +129,23 @@ if blender -b --factory-startup --version >"$results/blender-version.txt" 2>/dev
   for round in $(seq "$cycles_rounds"); do
     for case in torus:1024 sphere:1024 torus:2048; do
       mesh=${case%:*} size=${case#*:}
-      about="\"mesh\": \"$mesh\", \"triangles\": $(grep -c '^f ' "$shapes/$mesh.obj"),"
+      about="\"mesh\": \"$mesh\", \"triangles\": $(grep -a -m1 '^element face' "$shapes/$mesh.ply" | cut -d' ' -f3),"
       about+=" \"resolution\": $size, \"samples\": 16, \"round\": $round"
       for kind in cone normal; do
         spread=()
         [[ $kind == cone ]] && spread=(--spread 180 --distribution cosine)
         /usr/bin/time -f '{"kib": %M, "seconds": %e}' -o "$results/versus.time" \
-          $build/renderer/vantrel-render bake "${ours[@]}" --mesh "$shapes/$mesh.obj" \
+          $build/renderer/vantrel-render bake "${ours[@]}" --mesh "$shapes/$mesh.ply" \
           --resolution "$size" "${spread[@]}"
         echo "{\"side\": \"ours\", \"kind\": \"$kind\", $about," \
              "\"process\": $(cat "$results/versus.time")}" \
           >"$results/versus-$mesh-$size-$kind-$round.json"
+        # The floor: Embree's bare closest-hit rays, the bake's own rays from the same points,
+        # beside the bake's loop over its samples (bench/bake_benchmark.cpp).
+        echo "{\"side\": \"bare\", \"kind\": \"$kind-bare\", $about, \"bench\": $(
+          $build/bench/vantrel-bake-bench --repetitions 1 --model "$shapes/$mesh.ply" \
+            --resolution "$size" --samples 16 --threads 2 "${spread[@]}")}" \
+          >"$results/versus-$mesh-$size-$kind-bare-$round.json"
       done
       for mode in ao inside; do
         # Blender's own messages go to the log; the script's result is its one marked line.
@@ -147,7 +153,7 @@ if blender -b --factory-startup --version >"$results/blender-version.txt" 2>/dev
         status=0
         /usr/bin/time -f '{"kib": %M, "seconds": %e}' -o "$results/versus.time" \
           blender -b --factory-startup --python-exit-code 1 --python bench/cycles_bake.py -- \
-          --mesh "$shapes/$mesh.obj" --mode "$mode" --resolution "$size" --samples 16 \
+          --mesh "$shapes/$mesh.ply" --mode "$mode" --resolution "$size" --samples 16 \
           --exr "$results/versus.exr" >"$log" 2>&1 || status=$?
         bake=$(sed -n 's/^CYCLES_BAKE //p' "$log")
         if ((status)) || [[ -z $bake ]]; then
