@@ -114,10 +114,10 @@ int main(int argc, char** argv) {
             bakeRays = result.total.samples;
             bare.push_back(seconds([&] {
                 onThreads(spec.threads, probes.size(), [&](std::size_t i) {
-                    hits[i] = tracer.trace(toVec3(probes[i].origin), toVec3(probes[i].direction),
-                                           nullptr)
-                                  ? 1
-                                  : 0;
+                    hits[i] =
+                        tracer.trace(toVec3(probes[i].origin), toVec3(probes[i].direction), nullptr)
+                            ? 1
+                            : 0;
                 });
             }));
         }

@@ -130,6 +130,21 @@ std::vector<FileSink::PlannedFile> FileSink::plannedFiles(const JobImage& image)
     return files;
 }
 
+std::vector<bool> FileSink::channelsRead(const std::vector<FrameChannel>& channels) const {
+    const Plan& p = *plan_;
+    std::vector<bool> read(channels.size(), false);
+    for (const OutputChannel& c : p.written) read[c.index] = true;
+    for (std::size_t c = 0; c < channels.size(); ++c) {
+        if (channels[c].group == p.shown->name ||
+            channels[c].source == FrameChannel::Source::kCoverage)
+            read[c] = true;
+    }
+    for (const MapPlan& map : p.maps) {
+        for (std::size_t c : map.channels) read[c] = true;
+    }
+    return read;
+}
+
 void FileSink::abandon() {
     image_.reset();
 }

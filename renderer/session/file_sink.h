@@ -50,6 +50,9 @@ class FileSink : public TileSink {
     // failed or was stopped.
     void abandon();
 
+    // The EXR image's channels, the picture's field and coverage, and the maps'.
+    std::vector<bool> channelsRead(const std::vector<FrameChannel>& channels) const override;
+
     void begin(const JobImage& image, const ExrAttributes& attributes) override;
     void add(const FinishedTile& tile) override;
     void end(const JobImage& image, const ImageCounts& counts) override;

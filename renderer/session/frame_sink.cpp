@@ -17,6 +17,12 @@ FrameSink::FrameSink(const std::vector<FrameChannel>& channels, std::vector<std:
     }
 }
 
+std::vector<bool> FrameSink::channelsRead(const std::vector<FrameChannel>& channels) const {
+    std::vector<bool> read(channels.size(), false);
+    for (std::size_t c : kept_) read[c] = true;
+    return read;
+}
+
 void FrameSink::begin(const JobImage& image, const ExrAttributes& attributes) {
     checkFrameFitsInMemory(image.width, image.height, layout_.size(), 0);
     images_.push_back({image, Frame(image.width, image.height, layout_), attributes});

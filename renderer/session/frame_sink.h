@@ -24,6 +24,8 @@ class FrameSink : public TileSink {
     // The images begun so far, in the order the job made them.
     std::vector<Image>& images() { return images_; }
 
+    std::vector<bool> channelsRead(const std::vector<FrameChannel>& channels) const override;
+
     void begin(const JobImage& image, const ExrAttributes& attributes) override;
     void add(const FinishedTile& tile) override;
     void end(const JobImage&, const ImageCounts&) override {}

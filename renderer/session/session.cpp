@@ -309,6 +309,7 @@ JobResult Session::run(TileSink& sink, const RunControl& control) {
         run.tileDone = [&] { control.progress(++tilesDone, totalTiles); };
     }
     const TileDone add = [&](const FinishedTile& tile) { sink.add(tile); };
+    const std::vector<bool> read = sink.channelsRead(s.channels);
     const ProbeCone cone(settings.spread, settings.samples);
 
     double seconds = 0.0;
@@ -325,7 +326,8 @@ JobResult Session::run(TileSink& sink, const RunControl& control) {
                                  host.declaration().resultSize,
                                  s.channels,
                                  settings.samples,
-                                 &cone};
+                                 &cone,
+                                 &read};
         run.width = image.width;
         run.height = image.height;
         sink.begin(image, s.attributes(i));

@@ -3,6 +3,9 @@
 // (file_sink.h); a front end picks one, or writes its own.
 #pragma once
 
+#include <vector>
+
+#include "frames/frame_channels.h"
 #include "images/exr_output.h"
 #include "sources/bake/uv_layout.h"
 #include "sources/sample_shading.h"
@@ -18,6 +21,11 @@ struct JobImage {
 class TileSink {
    public:
     virtual ~TileSink() = default;
+    // Which of the job's channels the sink reads: only those are summed (the rest of a tile's
+    // values are 0). By default all of them.
+    virtual std::vector<bool> channelsRead(const std::vector<FrameChannel>& channels) const {
+        return std::vector<bool>(channels.size(), true);
+    }
     // The image begins; `attributes` say how it is made (for the headers of its files).
     virtual void begin(const JobImage& image, const ExrAttributes& attributes) = 0;
     // A finished tile of it, from the render threads, one at a time. What it throws stops the run.

@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <cstring>
 
-SampleAccumulator::SampleAccumulator(const std::vector<FrameChannel>& channels)
+SampleAccumulator::SampleAccumulator(const std::vector<FrameChannel>& channels,
+                                     const std::vector<bool>* read)
     : channelCount_(channels.size()),
       objectIdAt_(channels.size()),
       coverageAt_(channels.size()),
       sums_(channels.size(), 0.0) {
     for (std::size_t c = 0; c < channels.size(); ++c) {
+        if (read != nullptr && !(*read)[c]) continue;
         const FrameChannel& channel = channels[c];
-        switch (channel.source) {
+        const auto source = channel.source;
+        if (source != FrameChannel::Source::kObjectId && source != FrameChannel::Source::kCoverage)
+            summed_.push_back(c);
+        switch (source) {
             case FrameChannel::Source::kResultFloat: floats_.push_back({c, channel.offset}); break;
             case FrameChannel::Source::kResultInteger:
                 integers_.push_back({c, channel.offset});
@@ -28,7 +33,8 @@ void SampleAccumulator::clear() {
     samples_ = hits_ = 0;
 }
 
-void SampleAccumulator::addHit(const void* result, const Vec3& worldPoint, uint32_t object) {
+void SampleAccumulator::addHit(const void* result, const Vec3& point, const Affine& toWorld,
+                               uint32_t object) {
     ++samples_;
     ++hits_;
     const auto* block = static_cast<const char*>(result);
@@ -42,10 +48,14 @@ void SampleAccumulator::addHit(const void* result, const Vec3& worldPoint, uint3
         std::memcpy(&v, block + s.from, sizeof v);
         sums_[s.channel] += v;
     }
-    // The point as the image stores it, so that one sample's mean is that value exactly.
-    const float point[3] = {float(worldPoint.x), float(worldPoint.y), float(worldPoint.z)};
-    for (const Source& s : point_) sums_[s.channel] += point[s.from];
-
+    if (!point_.empty()) {
+        // The world point as the image stores it, so that one sample's mean is that value
+        // exactly.
+        const Vec3 world = toWorld.point(point);
+        const float p[3] = {float(world.x), float(world.y), float(world.z)};
+        for (const Source& s : point_) sums_[s.channel] += p[s.from];
+    }
+    if (objectIdAt_ == channelCount_) return;  // nobody reads which object was hit
     for (auto& [hitObject, count] : objectHits_) {
         if (hitObject == object) {
             ++count;
@@ -56,20 +66,20 @@ void SampleAccumulator::addHit(const void* result, const Vec3& worldPoint, uint3
 }
 
 void SampleAccumulator::write(float* out) const {
-    if (hits_ == 0) {
-        std::fill(out, out + channelCount_, 0.0f);
-        return;
-    }
+    std::fill(out, out + channelCount_, 0.0f);
+    if (hits_ == 0) return;
     if (hits_ == 1) {  // the one sample's values as they are, without a division per channel
-        for (std::size_t c = 0; c < channelCount_; ++c) out[c] = float(sums_[c]);
+        for (const std::size_t c : summed_) out[c] = float(sums_[c]);
     } else {
-        for (std::size_t c = 0; c < channelCount_; ++c) out[c] = float(sums_[c] / hits_);
+        for (const std::size_t c : summed_) out[c] = float(sums_[c] / hits_);
     }
-    // A tie goes to the object hit first.
-    std::pair<uint32_t, int> most = objectHits_.front();
-    for (const auto& entry : objectHits_) {
-        if (entry.second > most.second) most = entry;
+    if (objectIdAt_ < channelCount_) {
+        // A tie goes to the object hit first.
+        std::pair<uint32_t, int> most = objectHits_.front();
+        for (const auto& entry : objectHits_) {
+            if (entry.second > most.second) most = entry;
+        }
+        out[objectIdAt_] = float(most.first + 1);
     }
-    if (objectIdAt_ < channelCount_) out[objectIdAt_] = float(most.first + 1);
     if (coverageAt_ < channelCount_) out[coverageAt_] = float(hits_) / float(samples_);
 }

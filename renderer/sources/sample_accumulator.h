@@ -1,6 +1,7 @@
 // Sums one pixel's (or texel's) surface samples into its channel values: every channel the mean
 // over the samples that hit something, coverage the fraction that did, objectId the object most
-// of them hit. Only one pixel's sums are kept at a time, whatever the number of samples.
+// of them hit. Only one pixel's sums are kept at a time, whatever the number of samples, and only
+// of the channels anything reads (the others are 0).
 #pragma once
 
 #include <cstddef>
@@ -13,12 +14,14 @@
 
 class SampleAccumulator {
    public:
-    explicit SampleAccumulator(const std::vector<FrameChannel>& channels);
+    // `read`: which of `channels` are read; null: all of them.
+    SampleAccumulator(const std::vector<FrameChannel>& channels, const std::vector<bool>* read);
 
     // Starts a new pixel.
     void clear();
-    // A sample that hit `object` at `worldPoint`, shaded into `result` (a result block).
-    void addHit(const void* result, const Vec3& worldPoint, uint32_t object);
+    // A sample that hit `object` at `point` (internal space; `toWorld` takes it to the world),
+    // shaded into `result` (a result block).
+    void addHit(const void* result, const Vec3& point, const Affine& toWorld, uint32_t object);
     // A sample that hit nothing.
     void addMiss() { ++samples_; }
     // Writes the pixel's channel values, one per channel; all 0 when no sample hit.
@@ -32,6 +35,7 @@ class SampleAccumulator {
         std::size_t from;
     };
     std::vector<Source> floats_, integers_, point_;
+    std::vector<std::size_t> summed_;  // the channels read, but objectId and coverage
     std::size_t channelCount_;
     std::size_t objectIdAt_, coverageAt_;  // channelCount_ when the layout has none
 

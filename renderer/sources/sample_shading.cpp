@@ -6,7 +6,7 @@ PixelShading::PixelShading(const ShadingSetup& setup)
     : setup_(setup),
       states_(setup.context),
       result_((setup.resultSize + 7) / 8),
-      sums_(setup.channels) {}
+      sums_(setup.channels, setup.read) {}
 
 void PixelShading::shade(const SurfaceSample& sample) {
     const RenderContext& context = setup_.context;
@@ -16,6 +16,6 @@ void PixelShading::shade(const SurfaceSample& sample) {
     std::fill(result_.begin(), result_.end(), 0);
     setup_.shader.shade(result_.data(), state);
     const SurfaceHit& surface = sample.surface;
-    sums_.addHit(result_.data(), context.spaces->world.fromInternal.point(surface.point),
+    sums_.addHit(result_.data(), surface.point, context.spaces->world.fromInternal,
                  surface.primitive.object);
 }

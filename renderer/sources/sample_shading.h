@@ -28,6 +28,8 @@ struct ShadingSetup {
     const std::vector<FrameChannel>& channels;
     int samples = 1;
     const ProbeCone* cone = nullptr;
+    // Which channels anything reads (the sink's); null: all. The others are left 0.
+    const std::vector<bool>* read = nullptr;
 };
 
 // A finished tile of an image, as a source hands it on: `values` holds the channels' values of
