@@ -34,9 +34,10 @@ std::unique_ptr<PluginHost> hostPlugin(const ShaderSpec& shader) {
     return host;
 }
 
-// A model's objects: read from its file, or as given.
+// A model's objects: read from its file, or as given (handed over, leaving the model given and
+// empty, so that messages still call it by its name).
 std::vector<SceneObject> loadModel(ModelSpec& model) {
-    if (model.objects) return std::exchange(model.objects, std::nullopt).value();
+    if (model.objects) return std::exchange(*model.objects, {});
     return loadMeshFile(model.file);
 }
 

@@ -235,3 +235,13 @@ def test_bad_files_and_arrays_raise_without_a_crash(tmp_path):
     for arrays, message in cases:
         with pytest.raises(ValueError, match=message):
             vantrel.Mesh(**arrays)
+
+
+def test_warnings_of_a_mesh_given_as_arrays_name_it():
+    # Two triangles over one half of texture space: the texels there overlap.
+    positions = np.array([[0, 0, 0], [1, 0, 0], [0, 1, 0], [0, 0, 1]], dtype=float)
+    uvs = np.array([[0, 0], [1, 0], [0, 1], [0, 1]], dtype=float)
+    mesh = vantrel.Mesh(positions=positions, triangles=np.array([[0, 1, 2], [0, 1, 3]]), uvs=uvs,
+                        name="Folded")
+    with pytest.warns(UserWarning, match=r"texels of 'Folded' lie where triangles overlap"):
+        vantrel.bake(mesh, resolution=16, samples=1)
