@@ -13,3 +13,12 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 echo "=== python (installed into $prefix) ==="
 VANTREL_PREFIX=$prefix PYTHONPATH=$prefix/lib/python3/dist-packages \
   /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/python
+
+# The Blender add-on, enabled from the installed tree as a user links it into Blender's scripts
+# folder, headless, in Debian's blender (which runs Debian's Python, the module's).
+echo "=== blender add-on (installed into $prefix) ==="
+scripts=$prefix/blender-scripts
+mkdir -p "$scripts/addons"
+ln -s "$prefix/share/vantrel/blender/vantrel_bake" "$scripts/addons/vantrel_bake"
+BLENDER_USER_SCRIPTS=$scripts VANTREL_PREFIX=$prefix \
+  blender -b --factory-startup --python-exit-code 1 --python tests/blender/test_addon.py
