@@ -152,7 +152,7 @@ class OBJECT_OT_vantrel_bake(bpy.types.Operator):
             self._bake.cancel()
             self._status(context)
             return {'RUNNING_MODAL'}
-        if event.type != 'TIMER' or event.timer is not self._timer:
+        if event.type != 'TIMER':
             return {'PASS_THROUGH'}
         if self._bake.running():
             self._status(context)

@@ -12,7 +12,6 @@ import os
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 
 import addon_utils
@@ -183,7 +182,8 @@ def test_a_slab_bakes_its_thickness_the_right_way_up():
     thickness = pixels(images["backDistance"])
     coverage = pixels(images["coverage"])[:, :, 0]
     position = pixels(images["position"])
-    assert np.array_equal(thickness[:, :, 0], thickness[:, :, 2]) and np.all(thickness[:, :, 3] == 1)
+    assert np.array_equal(thickness[:, :, 0], thickness[:, :, 2])
+    assert np.all(thickness[:, :, 3] == 1.0)
 
     # The top face's island, v below one half: the lower rows of Blender's image.
     rows = slice(int(0.05 / 2 * height) + 2, int(0.95 / 2 * height) - 1)
@@ -230,7 +230,7 @@ def test_a_udim_object_bakes_every_tile_into_a_tiled_image_and_its_maps(tmp_path
     assert np.array_equal(pixels(image), tiles[1001][::-1])  # Blender shows tile 1001 so
 
     # The top face (thickness 0.25) in tile 1002, the bottom face and the sides (4) in 1001.
-    coverage = {t.tile_number: None for t in image.packed_files}
+    coverage = {}
     cover = bpy.data.images["Tiles_coverage"]
     for packed in cover.packed_files:
         path = tmp_path / f"cover.{packed.tile_number}.exr"
@@ -485,4 +485,5 @@ if __name__ == "__main__":
     # Run by Blender (--python): the tests above, by pytest, in this Blender; pytest's own
     # arguments (-k, -x, ...) after `--`.
     arguments = sys.argv[sys.argv.index("--") + 1:] if "--" in sys.argv else []
+    sys.dont_write_bytecode = True  # no __pycache__ beside the tests
     sys.exit(pytest.main([__file__, "-q", "-p", "no:cacheprovider"] + arguments))
