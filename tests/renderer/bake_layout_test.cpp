@@ -218,6 +218,23 @@ TEST(UvLocator, AnswersAsTestingEveryTriangleInFullWouldOnAnyNumberOfThreads) {
         EXPECT_GT(overlapped, points.size() / 10);
         EXPECT_LT(found, points.size());
 
+        // Looked up sixteen at a time, as a texel's samples are: the same answers.
+        std::vector<std::optional<UvHit>> batch(points.size());
+        for (std::size_t first = 0; first < points.size(); first += 16) {
+            locator.findAll(points.data() + first, std::min<std::size_t>(16, points.size() - first),
+                            batch.data() + first);
+        }
+        std::size_t batchDiffering = 0;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const std::optional<UvHit> one = locator.find(points[i][0], points[i][1]);
+            const bool same =
+                one.has_value() == batch[i].has_value() &&
+                (!one || (one->triangle == batch[i]->triangle && one->b1 == batch[i]->b1 &&
+                          one->b2 == batch[i]->b2 && one->overlapped == batch[i]->overlapped));
+            batchDiffering += same ? 0 : 1;
+        }
+        EXPECT_EQ(batchDiffering, 0u);
+
         // A texel's shortcut gives what looking up every point of the texel would.
         std::size_t shortcuts = 0, wrong = 0;
         for (int k = 0; k < 20000; ++k) {

@@ -66,17 +66,21 @@ struct Bake {
         const Uv topLeft = grid.at(x, y), bottomRight = grid.at(x + 1, y + 1);
         const UvTriangle* sole =
             locator.soleTriangle(topLeft[0], bottomRight[1], bottomRight[0], topLeft[1]);
-        for (const auto& [sx, sy] : samples) {
-            const Uv uv = grid.at(x + sx, y + sy);
-            *spots = SampleSpot{};
-            std::optional<UvHit> found;
+        thread_local std::vector<Uv> uvs;
+        thread_local std::vector<std::optional<UvHit>> found;
+        uvs.resize(samples.size());
+        found.resize(samples.size());
+        for (std::size_t s = 0; s < samples.size(); ++s) {
+            uvs[s] = grid.at(x + samples[s][0], y + samples[s][1]);
             if (sole != nullptr) {
-                const auto [b1, b2] = locator.barycentrics(*sole, uv[0], uv[1]);
-                found = UvHit{sole, b1, b2, false};
-            } else {
-                found = locator.find(uv[0], uv[1]);
+                const auto [b1, b2] = locator.barycentrics(*sole, uvs[s][0], uvs[s][1]);
+                found[s] = UvHit{sole, b1, b2, false};
             }
-            if (const std::optional<UvHit>& hit = found) {
+        }
+        if (sole == nullptr) locator.findAll(uvs.data(), samples.size(), found.data());
+        for (std::size_t s = 0; s < samples.size(); ++s) {
+            *spots = SampleSpot{};
+            if (const std::optional<UvHit>& hit = found[s]) {
                 *spots = {uint32_t(hit->triangle - layout.triangles.data()), float(hit->b1),
                           float(hit->b2)};
                 if (hit->overlapped) overlapped = 1;

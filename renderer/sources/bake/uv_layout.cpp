@@ -60,9 +60,8 @@ bool clearlyOutside(double e1u, double e1v, double e2u, double e2v, double det, 
 
 }  // namespace
 
-// A triangle's edges from its first corner and a point's place from it, as every lookup computes
-// them: the barycentric coordinates of the point as an affine map of it, b1 and b2 being
-// m * (p - corner 0) and b0 the rest.
+// A triangle's edges from its first corner and a point's place from it, as the lookup computes
+// them.
 struct UvLocator::Edges {
     double e1u, e1v, e2u, e2v, det, du, dv;
     Edges(const UvCorners& c, double u, double v)
@@ -73,10 +72,6 @@ struct UvLocator::Edges {
           det(e1u * e2v - e1v * e2u),
           du(u - c[0][0]),
           dv(v - c[0][1]) {}
-    std::pair<double, double> barycentrics() const {
-        const double m00 = e2v / det, m01 = -e2u / det, m10 = -e1v / det, m11 = e1u / det;
-        return {m00 * du + m01 * dv, m10 * du + m11 * dv};
-    }
 };
 
 UvLayout::UvLayout(const TriangleSurfaces& meshes) : meshes_(meshes) {
@@ -212,30 +207,112 @@ std::size_t UvLocator::cellOf(double u, double v) const {
     return std::size_t(cv) * cells_ + cu;
 }
 
+// A triangle as the lookup tests points against it, with what does not depend on the point
+// computed once: its first corner, its edges, and (for the first point not clearly outside) the
+// affine map that gives a point's barycentric coordinates (b1 and b2 are m * (p - corner 0), b0
+// the rest).
+struct UvLocator::Candidate {
+    const UvTriangle* triangle;
+    double a0, a1, e1u, e1v, e2u, e2v, det;
+    double m00 = 0.0, m01 = 0.0, m10 = 0.0, m11 = 0.0;  // once a point needs them
+    bool mapped = false;
+
+    Candidate(const UvTriangle& t, const UvCorners& c)
+        : triangle(&t),
+          a0(c[0][0]),
+          a1(c[0][1]),
+          e1u(c[1][0] - c[0][0]),
+          e1v(c[1][1] - c[0][1]),
+          e2u(c[2][0] - c[0][0]),
+          e2v(c[2][1] - c[0][1]),
+          det(e1u * e2v - e1v * e2u) {}
+
+    std::pair<double, double> barycentrics(double u, double v) {
+        if (!mapped) {
+            m00 = e2v / det;
+            m01 = -e2u / det;
+            m10 = -e1v / det;
+            m11 = e1u / det;
+            mapped = true;
+        }
+        const double du = u - a0, dv = v - a1;
+        return {m00 * du + m01 * dv, m10 * du + m11 * dv};
+    }
+
+    // Tests the point against the triangle, in layout order after those before it: the first
+    // triangle that holds it (an edge included) is the hit; a later one that holds it well inside
+    // makes it overlapped, and nothing after counts. False once nothing after can change `hit`.
+    bool test(double u, double v, std::optional<UvHit>& hit) {
+        if (clearlyOutside(e1u, e1v, e2u, e2v, det, u - a0, v - a1)) return true;
+        const auto [b1, b2] = barycentrics(u, v);
+        const std::array<double, 3> bary = {1.0 - b1 - b2, b1, b2};
+        if (!hit) {
+            if (bary[0] >= kOnEdge && bary[1] >= kOnEdge && bary[2] >= kOnEdge) {
+                hit = UvHit{triangle, bary[1], bary[2], false};
+            }
+        } else if (bary[0] > kInside && bary[1] > kInside && bary[2] > kInside) {
+            hit->overlapped = true;
+            return false;
+        }
+        return true;
+    }
+};
+
 std::optional<UvHit> UvLocator::find(double u, double v) const {
     if (triangleCount_ == 0) return std::nullopt;
     const std::size_t cell = cellOf(u, v);
     std::optional<UvHit> hit;
     for (uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
         const UvTriangle& t = layout_.triangles[cellTriangles_[k]];
-        const Edges e(layout_.corners(t), u, v);
-        if (clearlyOutside(e.e1u, e.e1v, e.e2u, e.e2v, e.det, e.du, e.dv)) continue;
-        const auto [b1, b2] = e.barycentrics();
-        const std::array<double, 3> bary = {1.0 - b1 - b2, b1, b2};
-        if (!hit) {
-            if (bary[0] >= kOnEdge && bary[1] >= kOnEdge && bary[2] >= kOnEdge) {
-                hit = UvHit{&t, bary[1], bary[2], false};
-            }
-        } else if (bary[0] > kInside && bary[1] > kInside && bary[2] > kInside) {
-            hit->overlapped = true;
-            break;
-        }
+        Candidate candidate(t, layout_.corners(t));
+        if (!candidate.test(u, v, hit)) break;
     }
     return hit;
 }
 
+void UvLocator::findAll(const Uv* points, std::size_t count, std::optional<UvHit>* hits) const {
+    // Points close together (a texel's samples) fall into a few cells: each cell's triangles are
+    // made candidates once, for all of its points.
+    constexpr std::size_t kMost = 64;
+    alignas(Candidate) unsigned char storage[kMost * sizeof(Candidate)];
+    auto* candidates = reinterpret_cast<Candidate*>(storage);
+    constexpr std::size_t kDone = ~std::size_t(0);
+    thread_local std::vector<std::size_t> cells;
+    cells.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        hits[i].reset();
+        cells[i] = triangleCount_ == 0 ? kDone : cellOf(points[i][0], points[i][1]);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t cell = cells[i];
+        if (cell == kDone) continue;
+        const uint32_t first = cellStart_[cell], last = cellStart_[cell + 1];
+        if (last - first > kMost) {
+            for (std::size_t j = i; j < count; ++j) {
+                if (cells[j] != cell) continue;
+                hits[j] = find(points[j][0], points[j][1]);
+                cells[j] = kDone;
+            }
+            continue;
+        }
+        std::size_t prepared = 0;
+        for (uint32_t k = first; k < last; ++k) {
+            const UvTriangle& t = layout_.triangles[cellTriangles_[k]];
+            new (&candidates[prepared++]) Candidate(t, layout_.corners(t));
+        }
+        for (std::size_t j = i; j < count; ++j) {
+            if (cells[j] != cell) continue;
+            const double u = points[j][0], v = points[j][1];
+            for (std::size_t k = 0; k < prepared && candidates[k].test(u, v, hits[j]); ++k) {
+            }
+            cells[j] = kDone;
+        }
+    }
+}
+
 std::pair<double, double> UvLocator::barycentrics(const UvTriangle& t, double u, double v) const {
-    return Edges(layout_.corners(t), u, v).barycentrics();
+    Candidate candidate(t, layout_.corners(t));
+    return candidate.barycentrics(u, v);
 }
 
 const UvTriangle* UvLocator::soleTriangle(double u0, double v0, double u1, double v1) const {

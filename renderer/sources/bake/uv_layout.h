@@ -68,6 +68,9 @@ class UvLocator {
     // Builds the grid on `threads` threads.
     UvLocator(const UvLayout& layout, const UvRect& rect, int threads = 1);
     std::optional<UvHit> find(double u, double v) const;
+    // find() for each of `count` points, into `hits`: the same answers, quicker for points close
+    // together.
+    void findAll(const Uv* points, std::size_t count, std::optional<UvHit>* hits) const;
 
     // A texel's shortcut: the one triangle that holds every point of the rectangle [u0, u1] x
     // [v0, v1] clearly inside it while every other triangle the lookup could test clearly holds
@@ -84,6 +87,7 @@ class UvLocator {
 
    private:
     struct Edges;
+    struct Candidate;
     std::size_t cellOf(double u, double v) const;
 
     const UvLayout& layout_;
