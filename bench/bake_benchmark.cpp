@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
         }
         const RayTracer& tracer = session.hostedScene()->tracer();
 
+        const double kNoLimit = std::numeric_limits<double>::infinity();
         std::vector<double> bake, bare;
         std::size_t bakeRays = 0;
         std::vector<uint8_t> hits(probes.size(), 0);
@@ -114,10 +116,11 @@ int main(int argc, char** argv) {
             bakeRays = result.total.samples;
             bare.push_back(seconds([&] {
                 onThreads(spec.threads, probes.size(), [&](std::size_t i) {
-                    hits[i] =
-                        tracer.trace(toVec3(probes[i].origin), toVec3(probes[i].direction), nullptr)
-                            ? 1
-                            : 0;
+                    // Embree's closest hit alone: no description of the surface hit.
+                    hits[i] = tracer.firstTriangle(toVec3(probes[i].origin),
+                                                   toVec3(probes[i].direction), kNoLimit)
+                                  ? 1
+                                  : 0;
                 });
             }));
         }

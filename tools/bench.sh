@@ -40,7 +40,7 @@ for kind in loader_bound binding; do
     profile=$results/callgrind-$kind-$setting.out
     valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$profile" \
       "$build/bench/vantrel-instruction-count" "$plugin" "$setting" "$calls" 2>/dev/null
-    python3 bench/own_instructions.py "$profile" "/$(basename "$plugin")" "$calls" --functions \
+    /usr/bin/python3 bench/own_instructions.py "$profile" "/$(basename "$plugin")" "$calls" --functions \
       >"$results/instructions-$kind-$setting.txt"
   done
 done
@@ -80,7 +80,7 @@ $build/bench/vantrel-bake-bench --repetitions "$repetitions" --model "$duck" >"$
 
 echo "a bake from a sculpt of four million triangles onto a low-poly model..." >&2
 sculpt=$results/sculpt
-python3 renderer/doc/sculpted_torus.py "$sculpt" 2048x1024 >/dev/null
+/usr/bin/python3 renderer/doc/sculpted_torus.py "$sculpt" 2048x1024 >/dev/null
 projection=(--mesh "$sculpt/low.obj" --high "$sculpt/high.ply" --front 0.06 --rear 0.06
             --exr "$results/sculpt.exr" --png "$results/sculpt.png")
 # Peak resident memory (KiB) and seconds of a bake of 16 x 16 texels: all set-up, reading both
@@ -96,7 +96,7 @@ rm -rf "$sculpt" "$results/sculpt.exr" "$results/sculpt.png"
 
 echo "set-up, memory and throughput on a generated mesh of four million triangles..." >&2
 torus=$results/torus.ply
-python3 bench/textured_torus.py "$torus" >/dev/null
+/usr/bin/python3 bench/textured_torus.py "$torus" >/dev/null
 tiny=(--quiet --mesh "$torus" --samples 1 --exr "$results/torus.exr" --png "$results/torus.png")
 # Five rounds, each: the floor (assimp's import without post-processing, an Embree build), a
 # camera render of 8 x 8 pixels and a bake of 16 x 16 texels, each a whole run: all set-up.
@@ -120,7 +120,7 @@ cycles_rounds=${BENCH_CYCLES_ROUNDS:-3}
 if blender -b --factory-startup --version >"$results/blender-version.txt" 2>/dev/null; then
   echo "our bake beside Cycles' bake on meshes of 400,000 triangles ($cycles_rounds rounds)..." >&2
   shapes=$results/shapes
-  python3 bench/uv_shapes.py "$shapes" >/dev/null
+  /usr/bin/python3 bench/uv_shapes.py "$shapes" >/dev/null
   ours=(--quiet --samples 16 --threads 2 --padding 8 --channels backDistance,coverage
         --exr "$results/versus.exr" --png "$results/versus.png")
   # Each round runs every case once, so that a slow spell of the machine falls on both sides.
@@ -180,4 +180,4 @@ else
   echo failed >"$results/allocations.txt"
 fi
 
-python3 bench/report.py "$results"
+/usr/bin/python3 bench/report.py "$results"

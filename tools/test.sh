@@ -24,7 +24,7 @@ run_suite linux
 # The farm launcher against a real Slurm cluster of one node that the suite brings up and tears
 # down itself (munged, slurmctld, slurmd on 127.0.0.1, files in a temporary folder).
 echo "=== farm ==="
-python3 tests/farm/farm_test.py build/linux
+/usr/bin/python3 tests/farm/farm_test.py build/linux
 
 # The Python module (and the Blender add-on) on an installed tree, with Debian's /usr/bin/python3.
 tools/test-python.sh build/linux
