@@ -332,12 +332,12 @@ class Farm(unittest.TestCase):
         # it: the array is held until then.
         farm, array, gather = self.start_farm("--wait", "--sbatch-arg=--hold", "bake",
                                               *self.bake_options(out, 32))
+        # Resuming a run that has not ended would make its tiles twice.
+        early = self.farm("--resume", "bake", *self.bake_options(out, 32))
+        self.assertEqual(early.returncode, 1, early.stderr + early.stdout)
+        self.assertIn(f"(array job {array}, gather job {gather}) has not ended", early.stderr)
         undo = read_only(tile)
         try:
-            # Resuming a run that has not ended would make its tiles twice.
-            early = self.farm("--resume", "bake", *self.bake_options(out, 32))
-            self.assertEqual(early.returncode, 1, early.stderr + early.stdout)
-            self.assertIn(f"(array job {array}, gather job {gather}) has not ended", early.stderr)
             for job in (array, gather):
                 released = CLUSTER.run(["scontrol", "release", job])
                 self.assertEqual(released.returncode, 0, released.stderr)
@@ -433,7 +433,8 @@ exec {shlex.quote(RENDER)} "$@"
                               (no_oiiotool, ["python3", "sbatch", "scontrol"])):
             os.makedirs(folder)
             for tool in tools:
-                os.symlink(shutil.which(tool), os.path.join(folder, tool))
+                found = sys.executable if tool == "python3" else shutil.which(tool)
+                os.symlink(found, os.path.join(folder, tool))
         cases = [
             ((["bake", "--mesh", self.mesh, "--exr", out]), None, 2, "needs --udim"),
             ((["render", "--mesh", self.mesh, "--frames", "0", "--exr", out]), None, 2,
@@ -443,12 +444,11 @@ exec {shlex.quote(RENDER)} "$@"
             ((["bake"] + self.bake_options(out) + ["--tiles", "1005"]), None, 1,
              "selects no tile"),
             ((["bake"] + self.bake_options(os.path.join(blocked, "thick.exr"))), None, 1,
-             f"cannot write into the output folder '{blocked}' (for the manifest and the "
-             "contact sheet): it is not a folder"),
+             f"'{blocked}' is not a folder"),
             ((["bake"] + self.bake_options(os.path.join(locked, "<UDIM>", "t.exr"))), None, 1,
-             f"cannot write into the output folder '{locked}/1011' (for tile 1011)"),
+             f"nothing can be written into '{locked}/1011'"),
             ((["--dry-run", "bake"] + self.bake_options(os.path.join(locked, "<UDIM>", "t.exr"))),
-             None, 1, f"cannot write into the output folder '{locked}/1011' (for tile 1011)"),
+             None, 1, f"nothing can be written into '{locked}/1011'"),
             ((["bake"] + self.bake_options(out)), dict(CLUSTER.env, PATH=no_slurm), 1,
              "no sbatch on PATH"),
             ((["bake"] + self.bake_options(out)), dict(CLUSTER.env, PATH=no_oiiotool), 1,
