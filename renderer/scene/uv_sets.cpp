@@ -16,8 +16,8 @@ void chooseUvSet(std::vector<SceneObject>& objects, int set, const std::string& 
             const std::size_t sets = 1 + mesh->moreUvs.size();
             if (std::size_t(set) >= sets) {
                 throw fail("has " + std::to_string(sets) + " texture-coordinate set" +
-                           (sets == 1 ? "" : "s") + " (0 to " + std::to_string(sets - 1) +
-                           "), not set " + std::to_string(set));
+                           (sets == 1 ? " (set 0)" : "s (0 to " + std::to_string(sets - 1) + ")") +
+                           ", not set " + std::to_string(set));
             }
             mesh->uvs = std::move(mesh->moreUvs[std::size_t(set) - 1]);
             for (std::size_t v = 0; v < mesh->uvs.size(); ++v) {
