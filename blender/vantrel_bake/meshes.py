@@ -54,7 +54,8 @@ def object_arrays(obj, depsgraph, with_uvs, uv_map=""):
     evaluated = obj.evaluated_get(depsgraph)
     mesh = evaluated.to_mesh()
     try:
-        layer = uv_layer(obj, mesh, uv_map) if with_uvs else None
+        # By name: a layer's own reference does not outlive the calculations below.
+        layer = uv_layer(obj, mesh, uv_map).name if with_uvs else None
         mesh.calc_loop_triangles()
         count = len(mesh.loop_triangles)
         if count == 0:
@@ -67,7 +68,7 @@ def object_arrays(obj, depsgraph, with_uvs, uv_map=""):
         normals = _read(mesh.loops, "normal", len(mesh.loops), 3, np.float32)[corners]
         uvs = None
         if with_uvs:
-            uvs = _read(layer.data, "uv", len(mesh.loops), 2, np.float32)
+            uvs = _read(mesh.uv_layers[layer].data, "uv", len(mesh.loops), 2, np.float32)
             uvs = uvs[corners].astype(np.float64)
     finally:
         evaluated.to_mesh_clear()

@@ -26,13 +26,15 @@ std::array<double, 3> grown(const std::array<double, 3>& corner, double by) {
     return {corner[0] + by, corner[1] + by, corner[2] + by};
 }
 
-// Two boxes of different sizes, B beside A across a gap of 0.06 along x, `apart` further: grown
-// by 0.05, their high boxes overlap by 0.04 in place, so that a projection along A's normals meets
-// B's high box first and a ray through A's high box meets B's.
+// Two boxes of different sizes, B beside A across a gap of 0.06 along x, or moved `apart` further
+// along each axis, where no ray along an axis from one meets the other: grown by 0.05, their high
+// boxes overlap by 0.04 in place, so that a projection along A's normals meets B's high box first
+// and a ray through A's high box meets B's.
 struct TwoBoxes {
     std::array<double, 3> aLow{0, 0, 0}, aHigh{1.0, 0.8, 0.6};
     std::array<double, 3> bLow, bHigh;
-    explicit TwoBoxes(double apart) : bLow{1.06 + apart, 0.0, 0.0}, bHigh{1.86 + apart, 0.5, 0.9} {}
+    explicit TwoBoxes(double apart)
+        : bLow{1.06 + apart, apart, apart}, bHigh{1.86 + apart, 0.5 + apart, 0.9 + apart} {}
 
     // The low boxes with their islands side by side in texture space, the high and cage boxes
     // grown (the cage's in the other order: matched by name, order does not count).
@@ -65,12 +67,12 @@ struct TwoBoxes {
     }
 };
 
-// A bake of the two boxes onto their high boxes, with the front ray traced as well.
+// A bake of the two boxes onto their high boxes, with `more` options.
 RendererRun bakeBoxes(const ScratchFolder& scratch, double apart, bool matchNames, bool cage,
-                      std::vector<std::string> more = {}) {
+                      std::vector<std::string> more) {
     const TwoBoxes boxes(apart);
     more.insert(more.end(), {"--high", scratch.write("high.obj", boxes.high()), "--front", "0.1",
-                             "--rear", "0.1", "--set", "traceFront=1"});
+                             "--rear", "0.1"});
     if (cage)
         more.insert(more.end(), {"--cage", scratch.write("cage.obj", boxes.cage(matchNames))});
     if (matchNames) more.push_back("--match-names");
@@ -78,17 +80,27 @@ RendererRun bakeBoxes(const ScratchFolder& scratch, double apart, bool matchName
 }
 
 TEST(BakeParts, TwoBoxesInPlaceMatchedByNameBakeAsTheyDoApart) {
-    for (const bool cage : {false, true}) {
-        SCOPED_TRACE(cage ? "through the cages" : "along the normals");
+    struct Case {
+        const char* what;
+        bool cage;
+        std::vector<std::string> probe;  // the nearer of the two rays' hits is kept: one ray too
+    };
+    const Case cases[] = {
+        {"along the normals", false, {"--set", "traceFront=1"}},
+        {"through the cages", true, {"--set", "traceFront=1"}},
+        {"the front ray alone", false, {"--set", "traceFront=1", "--set", "traceBack=0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         ScratchFolder inPlace, apart, unmatched;
-        RendererRun run = bakeBoxes(inPlace, 0.0, true, cage);
+        RendererRun run = bakeBoxes(inPlace, 0.0, true, c.cage, c.probe);
         ASSERT_TRUE(run.exited && run.exitCode == 0) << run.errors;
-        run = bakeBoxes(apart, 5.0, false, cage);
+        run = bakeBoxes(apart, 5.0, false, c.cage, c.probe);
         ASSERT_TRUE(run.exited && run.exitCode == 0) << run.errors;
-        run = bakeBoxes(unmatched, 0.0, false, cage);
+        run = bakeBoxes(unmatched, 0.0, false, c.cage, c.probe);
         ASSERT_TRUE(run.exited && run.exitCode == 0) << run.errors;
         const ExrImage a(inPlace.file("out/thick.exr")), b(apart.file("out/thick.exr")),
-            c(unmatched.file("out/thick.exr"));
+            d(unmatched.file("out/thick.exr"));
         EXPECT_EQ(a.attribute("vantrel/bake/matchNames"), "yes");
 
         std::size_t covered = 0, differentUnmatched = 0;
@@ -97,7 +109,7 @@ TEST(BakeParts, TwoBoxesInPlaceMatchedByNameBakeAsTheyDoApart) {
                  {"frontDistance", "backDistance", "signedDistance", "coverage"}) {
                 EXPECT_NEAR(a.value(channel, i), b.value(channel, i), 1e-5) << channel << " " << i;
                 differentUnmatched +=
-                    std::abs(c.value(channel, i) - b.value(channel, i)) > 0.01f ? 1 : 0;
+                    std::abs(d.value(channel, i) - b.value(channel, i)) > 0.01f ? 1 : 0;
             }
             covered += a.value("coverage", i) > 0.0f ? 1 : 0;
         }
