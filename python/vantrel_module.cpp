@@ -28,6 +28,7 @@
 #include "maps/map_output.h"
 #include "scene/mesh_arrays.h"
 #include "scene/mesh_file.h"
+#include "scene/uv_sets.h"
 #include "session/frame_sink.h"
 #include "session/plugin_location.h"
 #include "session/session.h"
@@ -85,7 +86,8 @@ Mesh meshFromNumpy(const py::object& positions, const py::object& triangles, con
     arrays.vertices = std::size_t(p.shape(0));
     arrays.triangles = t.data();
     arrays.triangleCount = std::size_t(t.shape(0));
-    std::optional<py::array_t<double, py::array::c_style | py::array::forcecast>> u, n;
+    std::optional<py::array_t<double, py::array::c_style | py::array::forcecast>> n;
+    std::vector<py::array_t<double, py::array::c_style | py::array::forcecast>> u;
     const auto perVertex = [&](const auto& array, const char* what) {
         if (std::size_t(array.shape(0)) != arrays.vertices) {
             throw RequestError(std::string(what) + ": expects one row per vertex (" +
@@ -93,10 +95,28 @@ Mesh meshFromNumpy(const py::object& positions, const py::object& triangles, con
                                std::to_string(array.shape(0)));
         }
     };
-    if (!uvs.is_none()) {
-        u = numbers(uvs, "uvs", 2);
-        perVertex(*u, "uvs");
-        arrays.uvs = u->data();
+    // One array of texture coordinates, or a list of sets, the first the one in use.
+    if (py::isinstance<py::list>(uvs) || py::isinstance<py::tuple>(uvs)) {
+        const auto sets = uvs.cast<py::sequence>();
+        if (sets.size() > std::size_t(kMostUvSets)) {
+            throw RequestError("uvs: expects at most " + std::to_string(kMostUvSets) +
+                               " texture-coordinate sets, not " + std::to_string(sets.size()));
+        }
+        for (std::size_t i = 0; i < sets.size(); ++i) {
+            const std::string what = "uvs[" + std::to_string(i) + "]";
+            u.push_back(numbers(sets[i], what.c_str(), 2));
+            perVertex(u.back(), what.c_str());
+        }
+    } else if (!uvs.is_none()) {
+        u.push_back(numbers(uvs, "uvs", 2));
+        perVertex(u.back(), "uvs");
+    }
+    for (std::size_t i = 0; i < u.size(); ++i) {
+        if (i == 0) {
+            arrays.uvs = u[i].data();
+        } else {
+            arrays.moreUvs.push_back(u[i].data());
+        }
     }
     if (!normals.is_none()) {
         n = numbers(normals, "normals", 3);
@@ -115,6 +135,17 @@ Mesh meshFromNumpy(const py::object& positions, const py::object& triangles, con
         arrays.objectToWorld.t = {at(0, 3), at(1, 3), at(2, 3)};
     }
     return {name, {meshFromArrays(arrays)}};
+}
+
+// One model of several meshes' parts, each keeping its name: what a bake matches parts by.
+Mesh joinedMeshes(const std::vector<const Mesh*>& meshes) {
+    if (meshes.empty()) throw RequestError("a model of no meshes: give at least one");
+    Mesh joined;
+    for (const Mesh* mesh : meshes) {
+        joined.name += (joined.name.empty() ? "" : "+") + mesh->name;
+        joined.objects.insert(joined.objects.end(), mesh->objects.begin(), mesh->objects.end());
+    }
+    return joined;
 }
 
 // Field name -> numpy arrays, each a view of the frame: (height, width) for one channel,
@@ -267,7 +298,7 @@ py::object run(const std::vector<std::string>& arguments, const std::map<std::st
 
 // Writes a map of one field's array, as the command line's --map does.
 void writeMap(const py::object& values, const std::string& path, const py::object& range,
-              const py::object& depth, const py::object& tile) {
+              const py::object& depth, const py::object& tile, bool dither) {
     const auto array =
         py::array_t<float, py::array::c_style | py::array::forcecast>(py::array::ensure(values));
     if (!array || (array.ndim() != 2 && array.ndim() != 3))
@@ -308,7 +339,7 @@ void writeMap(const py::object& values, const std::string& path, const py::objec
             throw RequestError("--map-depth: expects 8 or 16, not '" + std::to_string(*bits) + "'");
     }
     const MapWriter writer(mapWriterPath());
-    const MapPlan plan = planMap(writer, channels, "value", file, bits, mapRange);
+    const MapPlan plan = planMap(writer, channels, "value", file, bits, mapRange, dither);
     MapImage map(plan, width, height);
     map.add(0, 0, width, height, array.data(), std::size_t(components));
     WholeFile whole(FileError::File::kMap, file);
@@ -375,14 +406,16 @@ class InputError(OSError):
                                })
         .def("__repr__", [](const Mesh& mesh) { return "<vantrel.Mesh '" + mesh.name + "'>"; });
 
+    m.def("_joined", &joinedMeshes, py::arg("meshes"));
     m.attr("_GIVEN_MESH") = kGivenMesh;
     m.def("_run", &run, py::arg("arguments"), py::arg("given"), py::arg("progress"));
     m.def("write_map", &writeMap, py::arg("values"), py::arg("path"), py::kw_only(),
           py::arg("range") = py::none(), py::arg("depth") = py::none(),
-          py::arg("tile") = py::none(),
+          py::arg("tile") = py::none(), py::arg("dither") = false,
           "Writes one field's array as a map, as the command line's --map does: its format from "
           "the extension (.png, .tif, .tga, .exr, ...), integer formats on `range` (LOW, HIGH) "
-          "with `depth` 8 or 16 bits; <UDIM> in `path` is `tile`.");
+          "with `depth` 8 or 16 bits, dithered before rounding with `dither` (--map-dither); "
+          "<UDIM> in `path` is `tile`.");
     m.def("_defaults", [] {
         const BakeSpec bake;
         const RenderSpec render;
@@ -393,6 +426,8 @@ class InputError(OSError):
         d["threads"] = bake.threads;
         d["resolution"] = bake.width;
         d["padding"] = bake.padding;
+        d["rays_see"] = raysSeeName(bake.raysSee);
+        d["uv_set"] = bake.uvSet;
         d["width"] = render.width;
         d["height"] = render.height;
         return d;

@@ -41,16 +41,18 @@ class Bake:
         self.vantrel = module.vantrel()
         obj = context.view_layer.objects.active
         depsgraph = context.evaluated_depsgraph_get()
-        low = meshes.object_arrays(obj, depsgraph, with_uvs=True)
+        # The UV map chosen is handed over as the mesh's one set of coordinates.
+        low = meshes.object_arrays(obj, depsgraph, with_uvs=True, uv_map=settings.uv_map)
         self.object_name = obj.name
         self.fields = split_fields(settings.fields)
         self.save_path = save_path(settings)
+        self.dither = settings.dither
         self.connect = settings.connect
         self.udim = meshes.spans_tiles(low.uvs)
         options = dict(resolution=tuple(settings.resolution), samples=settings.samples,
                        spread=settings.spread, distribution=settings.distribution,
                        padding="all" if settings.padding_all else settings.padding,
-                       udim=self.udim, channels=self.fields)
+                       udim=self.udim, channels=self.fields, rays_see=settings.rays_see)
         if settings.selected_to_active:
             cage = settings.cage_object if settings.use_cage else None
             others = sorted((o for o in context.selected_objects
@@ -59,21 +61,27 @@ class Bake:
             if not others:
                 raise BakeError("selected to active: select the high model's mesh objects as "
                                 f"well as '{obj.name}', the active one")
-            options["high"] = meshes.merged(
-                "+".join(o.name for o in others),
-                [meshes.object_arrays(o, depsgraph, with_uvs=False) for o in others])
+            high = [meshes.object_arrays(o, depsgraph, with_uvs=False) for o in others]
+            if settings.match_names or settings.rays_see != "all":
+                # Parts by their objects' names: what names are matched by and rays see by.
+                options["high"] = high
+            else:
+                options["high"] = meshes.merged("+".join(o.name for o in others), high)
+            if settings.match_names:
+                options["match_names"] = True
             if settings.use_cage:
                 if cage is None:
                     raise BakeError("no cage object chosen")
                 options["cage"] = meshes.object_arrays(cage, depsgraph, with_uvs=False)
+                # The cage is the active object's own, whatever its name: it takes that name.
+                options["cage"].name = obj.name
             if settings.use_front:
                 options["front"] = settings.front
             if settings.use_rear:
                 options["rear"] = settings.rear
         # The renderer's meshes, made here while the scene's data may be read.
         self.low = low
-        self.options = {k: v.mesh(self.vantrel) if isinstance(v, meshes.MeshArrays) else v
-                        for k, v in options.items()}
+        self.options = {k: self._meshes(v) for k, v in options.items()}
         self.mesh = low.mesh(self.vantrel)
         self.fraction = 0.0
         self.result = None
@@ -82,6 +90,14 @@ class Bake:
         self.seconds = 0.0
         self._cancel = threading.Event()
         self._thread = None
+
+    def _meshes(self, value):
+        """The renderer's mesh of arrays, or a list of them; any other value as it is."""
+        if isinstance(value, meshes.MeshArrays):
+            return value.mesh(self.vantrel)
+        if isinstance(value, list) and value and isinstance(value[0], meshes.MeshArrays):
+            return [v.mesh(self.vantrel) for v in value]
+        return value
 
     # The bake itself: run() on this thread, or start() on a thread of its own.
     def _progress(self, fraction):
@@ -123,7 +139,8 @@ class Bake:
         if self.error is not None:
             raise self.error
         if self.save_path:
-            self.written = results.write_maps(self.vantrel, self.save_path, self.result, self.udim)
+            self.written = results.write_maps(self.vantrel, self.save_path, self.result, self.udim,
+                                              self.dither)
         images = results.make_images(self.vantrel, self.object_name, self.result, self.udim)
         self.connected = None
         if self.connect:

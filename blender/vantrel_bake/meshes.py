@@ -29,9 +29,24 @@ def _read(collection, attribute, count, width, dtype):
     return values.reshape(count, width) if width > 1 else values
 
 
-def object_arrays(obj, depsgraph, with_uvs):
+def uv_layer(obj, mesh, uv_map):
+    """The UV map of `mesh` (of object `obj`) named `uv_map`, or its active one where the name is
+    empty; BakeError when there is none such."""
+    if not uv_map:
+        if mesh.uv_layers.active is None:
+            raise BakeError(f"'{obj.name}' has no UV map")
+        return mesh.uv_layers.active
+    layer = mesh.uv_layers.get(uv_map)
+    if layer is None:
+        names = ", ".join(f"'{layer.name}'" for layer in mesh.uv_layers) or "none"
+        raise BakeError(f"'{obj.name}' has no UV map '{uv_map}' (its UV maps: {names})")
+    return layer
+
+
+def object_arrays(obj, depsgraph, with_uvs, uv_map=""):
     """The arrays of mesh object `obj` as `depsgraph` evaluates it, placed by its world matrix;
-    with_uvs: its active UV map too (BakeError when it has none)."""
+    with_uvs: the coordinates of its UV map `uv_map` too (its active one where that is empty;
+    BakeError when it has none such)."""
     if obj is None:
         raise BakeError("no active object: select the mesh to bake")
     if obj.type != 'MESH':
@@ -39,8 +54,8 @@ def object_arrays(obj, depsgraph, with_uvs):
     evaluated = obj.evaluated_get(depsgraph)
     mesh = evaluated.to_mesh()
     try:
-        if with_uvs and mesh.uv_layers.active is None:
-            raise BakeError(f"'{obj.name}' has no UV map")
+        # By name: a layer's own reference does not outlive the calculations below.
+        layer = uv_layer(obj, mesh, uv_map).name if with_uvs else None
         mesh.calc_loop_triangles()
         count = len(mesh.loop_triangles)
         if count == 0:
@@ -53,7 +68,7 @@ def object_arrays(obj, depsgraph, with_uvs):
         normals = _read(mesh.loops, "normal", len(mesh.loops), 3, np.float32)[corners]
         uvs = None
         if with_uvs:
-            uvs = _read(mesh.uv_layers.active.data, "uv", len(mesh.loops), 2, np.float32)
+            uvs = _read(mesh.uv_layers[layer].data, "uv", len(mesh.loops), 2, np.float32)
             uvs = uvs[corners].astype(np.float64)
     finally:
         evaluated.to_mesh_clear()

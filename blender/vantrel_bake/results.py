@@ -99,8 +99,9 @@ def _shared_range(arrays):
     return (low, high) if high > low else None
 
 
-def write_maps(vantrel, path, result, udim):
-    """Writes each field's map (every tile's) through vantrel.write_map; returns the files."""
+def write_maps(vantrel, path, result, udim, dither=False):
+    """Writes each field's map (every tile's) through vantrel.write_map, its integer formats
+    dithered with `dither`; returns the files."""
     fields = list(next(iter(result.values())) if udim else result)
     written = []
     for field in fields:
@@ -109,11 +110,12 @@ def write_maps(vantrel, path, result, udim):
             arrays = [maps[field] for maps in result.values()]
             shared = _shared_range(arrays) if len(arrays) > 1 else None
             for tile, maps in result.items():
-                vantrel.write_map(maps[field], target, tile=tile, range=shared)
+                vantrel.write_map(maps[field], target, tile=tile, range=shared, dither=dither)
                 written.append(target.replace("<UDIM>", str(tile)))
         else:
             # The unit square is tile 1001, for a path written with <UDIM>.
-            vantrel.write_map(result[field], target, tile=1001 if "<UDIM>" in target else None)
+            vantrel.write_map(result[field], target, tile=1001 if "<UDIM>" in target else None,
+                              dither=dither)
             written.append(target.replace("<UDIM>", "1001"))
     return written
 

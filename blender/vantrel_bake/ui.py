@@ -33,10 +33,27 @@ class VantrelBakeSettings(bpy.types.PropertyGroup):
                                      "nearest covered texel, never across islands")
     padding_all: BoolProperty(name="Fill Image", default=False,
                               description="Pad every texel of the image, however far")
+    uv_map: StringProperty(
+        name="UV Map", default="",
+        description="The active object's UV map to bake into (empty: its active UV map)")
+    rays_see: EnumProperty(
+        name="Rays See",
+        items=[("all", "All", "The shader's rays hit every mesh of the model shaded (the high "
+                "model's objects with Selected to Active)"),
+               ("mesh", "Own Mesh", "The shader's rays hit only the object the shaded point lies "
+                "on: a part's own thickness, whatever lies inside it or touches it"),
+               ("group", "Name Group", "The shader's rays hit only the objects of the shaded "
+                "point's name (without _low, _high, _cage and .001)")],
+        default="all")
     selected_to_active: BoolProperty(
         name="Selected to Active", default=False,
         description="Bake the other selected mesh objects (one high model) into the active "
                     "object's UV layout")
+    match_names: BoolProperty(
+        name="Match by Name", default=False,
+        description="Project only onto the selected objects of the active object's name "
+                    "(without _low, _high, _cage and .001), and let the shader's rays see those "
+                    "alone: a part baked in place as if it stood apart")
     use_cage: BoolProperty(name="Cage", default=False,
                            description="Project from a cage object instead of along the normals")
     cage_object: PointerProperty(
@@ -58,6 +75,10 @@ class VantrelBakeSettings(bpy.types.PropertyGroup):
         name="Save Maps", default="", subtype='FILE_PATH',
         description="Also write each field's map here (.exr keeps the values; .png, .tif, .tga "
                     "map them onto integers); <UDIM> is the tile, <field> the field")
+    dither: BoolProperty(
+        name="Dither", default=False,
+        description="Dither the saved maps' integer formats by less than half a step before "
+                    "rounding, so that gradients do not band (float formats keep the values)")
     connect: BoolProperty(
         name="Add Image Nodes", default=False,
         description="Add an Image Texture node with each baked image to the active material, "
@@ -203,6 +224,12 @@ class RENDER_PT_vantrel_bake(bpy.types.Panel):
         row.active = not settings.padding_all
         row.prop(settings, "padding")
         layout.prop(settings, "padding_all")
+        obj = context.view_layer.objects.active
+        if obj is not None and obj.type == 'MESH':
+            layout.prop_search(settings, "uv_map", obj.data, "uv_layers")
+        else:
+            layout.prop(settings, "uv_map")
+        layout.prop(settings, "rays_see")
 
 
 class RENDER_PT_vantrel_bake_selected(bpy.types.Panel):
@@ -222,6 +249,7 @@ class RENDER_PT_vantrel_bake_selected(bpy.types.Panel):
         layout.use_property_decorate = False
         settings = context.scene.vantrel_bake
         layout.active = settings.selected_to_active
+        layout.prop(settings, "match_names")
         layout.prop(settings, "use_cage")
         row = layout.row()
         row.active = settings.use_cage
@@ -247,6 +275,9 @@ class RENDER_PT_vantrel_bake_output(bpy.types.Panel):
         layout.use_property_decorate = False
         settings = context.scene.vantrel_bake
         layout.prop(settings, "save_path")
+        row = layout.row()
+        row.active = bool(settings.save_path.strip())
+        row.prop(settings, "dither")
         layout.prop(settings, "connect")
 
 

@@ -11,6 +11,8 @@
 #include "hosting/vantrel_shader.h"
 #include "images/exr_output.h"
 #include "scene/default_scene.h"
+#include "scene/part_names.h"
+#include "scene/uv_sets.h"
 #include "sources/bake/udim_tiles.h"
 
 namespace {
@@ -310,6 +312,15 @@ void declareBakeOptions(CLI::App& app, BakeCommand& b) {
         "with --high, project along the ray from this mesh (--mesh pushed\n"
         "outward, its triangles in the same order) through --mesh instead")
         ->needs(high);
+    app.add_flag("--match-names", job.matchNames,
+                 "with --high, bake the parts in place: each mesh of --mesh is projected\n"
+                 "onto the meshes of --high (through those of --cage) of its name alone,\n"
+                 "and the plug-in's rays there see them alone; a name counts without\n"
+                 "a trailing _low, _high or _cage (any case) and .NNN")
+        ->needs(high);
+    option(app, "--uv-set", "N", whole("--uv-set", 0, kMostUvSets - 1, job.uvSet),
+           "bake into texture-coordinate set N, from 0 (default " + std::to_string(job.uvSet) +
+               "); --udim tiles\ncome from it");
 }
 
 // The options both modes take that say how the job is shaded, what it writes and what it says.
@@ -345,6 +356,19 @@ void declareSharedOptions(CLI::App& app, Commands& c, bool bake) {
                std::string(distributionName(ProbeSpread{}.distribution)) + ")");
     option(app, "--threads", "N", whole("--threads", 0, 1024, job.threads),
            "render threads (default: one per core)");
+    std::vector<std::string> sights;
+    for (RaysSee sees : {RaysSee::kAll, RaysSee::kMesh, RaysSee::kGroup})
+        sights.push_back(raysSeeName(sees));
+    option(app, "--rays-see", "all|mesh|group",
+           oneOf("--rays-see", sights, [&job](std::size_t i) { job.raysSee = RaysSee(int(i)); }),
+           std::string(bake ? "what the plug-in's rays can hit: every mesh of the model shaded\n"
+                              "(--mesh, or --high), only the mesh of the point shaded, or\n"
+                              "only the meshes of its name group (names as --match-names\n"
+                              "takes them) (default "
+                            : "what the plug-in's rays can hit: every mesh of the model, only\n"
+                              "the mesh of the point shaded, or only the meshes of its name\n"
+                              "group (names as bake --match-names takes them) (default ") +
+               raysSeeName(JobSettings{}.raysSee) + ")");
     option(
         app, "--exr", "PATH", [&c](const std::string& text) { c.exr = text; },
         "the EXR image (default " + defaults.exr + ")");
@@ -406,6 +430,10 @@ void declareSharedOptions(CLI::App& app, Commands& c, bool bake) {
                  }),
            "bits per channel of the maps' integer formats (default 16 where the format\n"
            "has it, PNG and TIFF; else 8)");
+    app.add_flag("--map-dither", out.mapDither,
+                 "dither the maps' integer formats by less than half a step before\n"
+                 "rounding, in a fixed pattern, so that gradients do not band and areas\n"
+                 "keep their mean; float formats hold the values");
     app.add_flag("--quiet", c.line.quiet, "no progress bar and no summary");
     option(
         app, "--summary", "PATH", [&c](const std::string& text) { c.line.summary = text; },
@@ -421,8 +449,9 @@ void declareSharedOptions(CLI::App& app, Commands& c, bool bake) {
 void declareOptions(CLI::App& app, Commands& c, bool bake) {
     if (bake) {
         app.footer(
-            "Sample positions spread over each texel of the mesh's first texture-coordinate set\n"
-            "become surface points of the triangle under them (the first in file order where\n"
+            "Sample positions spread over each texel of the mesh's texture-coordinate set (the\n"
+            "first, or --uv-set's) become surface points of the triangle under them (the first in "
+            "file order where\n"
             "triangles overlap), the plug-in shades each with the surface's own normal (with\n"
             "--spread, a direction of a cone round it; with --high, at the point of the other\n"
             "model the sample projects to), and the samples of a texel are averaged into every\n"
@@ -493,8 +522,11 @@ void checkOptionsThatNeedOthers(const Commands& c) {
     if (c.distributionGiven && !c.spreadGiven) {
         throw UsageError("--distribution is the directions of a cone: give its --spread too");
     }
-    if ((c.mapRangeGiven || c.mapDepthGiven) && c.sharedOutputs.maps.empty()) {
-        throw UsageError(std::string(c.mapRangeGiven ? "--map-range" : "--map-depth") +
+    const bool mapDither = c.sharedOutputs.mapDither;
+    if ((c.mapRangeGiven || c.mapDepthGiven || mapDither) && c.sharedOutputs.maps.empty()) {
+        throw UsageError(std::string(c.mapRangeGiven   ? "--map-range"
+                                     : c.mapDepthGiven ? "--map-depth"
+                                                       : "--map-dither") +
                          " is for maps: give a --map too");
     }
 }

@@ -53,7 +53,9 @@ int32_t traceReflection(Color* result, RenderState* state, const Vector* directi
     const bool somewhere = len > 0.0 && isFinite(d) && isFinite(origin);  // a direction to go
     const auto* excluded = static_cast<const PrimitiveId*>(state->primitive);
     const std::optional<SurfaceHit> hit =
-        somewhere ? data->render->tracer->trace(origin, unit, excluded) : std::nullopt;
+        somewhere ? data->render->tracer->trace(origin, unit, excluded,
+                                                data->render->sightFrom(data->object))
+                  : std::nullopt;
     if (!hit) {
         describeMiss(*child);
         return 0;

@@ -4,7 +4,9 @@
 // stands: the camera of a render, or for a bake the camera that would frame the model.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "hosting/render_states.h"
 #include "hosting/shader_instance.h"
@@ -16,10 +18,13 @@
 class HostedScene {
    public:
     // Places the scene's meshes in internal space, unless `placed` holds them already (a bake
-    // places its mesh first, to read its texture space where it will stay). Throws
-    // std::runtime_error when a mesh cannot be placed or the ray tracer cannot take the scene.
+    // places its mesh first, to read its texture space where it will stay). The plug-in's rays
+    // from an object see the meshes of its label in `sightLabels` (by object; empty: every mesh).
+    // Throws std::runtime_error when a mesh cannot be placed or the ray tracer cannot take the
+    // scene.
     HostedScene(Scene scene, const Affine& internalToWorld, const ShaderInstance& instance,
-                std::unique_ptr<const TriangleSurfaces> placed = nullptr);
+                std::unique_ptr<const TriangleSurfaces> placed = nullptr,
+                std::vector<uint32_t> sightLabels = {});
     HostedScene(const HostedScene&) = delete;
     HostedScene& operator=(const HostedScene&) = delete;
 
@@ -33,5 +38,6 @@ class HostedScene {
     RenderSpaces spaces_;
     std::unique_ptr<const TriangleSurfaces> meshes_;
     RayTracer tracer_;
+    std::vector<uint32_t> sightLabels_;
     RenderContext context_;
 };

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "hosting/host_calls.h"
 #include "hosting/shader_instance.h"
@@ -20,6 +21,15 @@ struct RenderContext {
     const RayTracer* tracer;
     const RenderSpaces* spaces;
     const ShaderInstance* instance;  // whose connected parameters mi_phen_eval runs
+    // What the plug-in's rays see from an object: the meshes of its label (ray_tracer.h); null:
+    // every mesh.
+    const std::vector<uint32_t>* sightLabels = nullptr;
+
+    // What a ray traced from a state on `object` sees.
+    RaySight sightFrom(uint32_t object) const {
+        if (sightLabels == nullptr || object >= sightLabels->size()) return {};
+        return {sightLabels, (*sightLabels)[object]};
+    }
 };
 
 inline constexpr uint32_t kNoObject = std::numeric_limits<uint32_t>::max();

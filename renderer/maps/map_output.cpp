@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <type_traits>
 
 #include "base/names.h"
 #include "base/request_error.h"
 #include "images/whole_file.h"
+#include "maps/map_dither.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ bool isFloatFormat(const std::string& format) {
 
 MapPlan planMap(const MapWriter& writer, const std::vector<FrameChannel>& channels,
                 const std::string& what, const std::string& path, std::optional<int> depth,
-                std::optional<MapRange> range) {
+                std::optional<MapRange> range, bool dither) {
     MapPlan plan;
     plan.writer = &writer;
     plan.what = what;
@@ -61,6 +63,7 @@ MapPlan planMap(const MapWriter& writer, const std::vector<FrameChannel>& channe
                            "...)");
     }
     plan.format = *format;
+    plan.dither = dither && !isFloatFormat(plan.format);
     if (isFloatFormat(plan.format)) {
         plan.bits = 32;
     } else {
@@ -122,17 +125,29 @@ void MapImage::write(WholeFile& file) const {
         const double t = std::clamp((double(v) - r.low) / (r.high - r.low), 0.0, 1.0);
         return std::round(t * largest);
     };
+    // Dithered, the offset moves a value by less than half a step, and the clamp keeps the ends.
+    const auto ditheredLevel = [&](float v, int x, int y) {
+        const double t = std::clamp((double(v) - r.low) / (r.high - r.low), 0.0, 1.0);
+        return std::clamp(std::round(t * largest + ditherOffset(x, y)), 0.0, largest);
+    };
     const std::size_t rowValues = std::size_t(width_) * std::size_t(n);
     const auto row = [&](int y, void* out) {
         const float* values = values_.data() + std::size_t(y) * rowValues;
+        const auto write = [&](auto* to) {
+            using Level = std::remove_pointer_t<decltype(to)>;
+            if (!plan_.dither) {
+                for (std::size_t i = 0; i < rowValues; ++i) to[i] = Level(level(values[i]));
+                return;
+            }
+            for (std::size_t i = 0; i < rowValues; ++i)
+                to[i] = Level(ditheredLevel(values[i], int(i / std::size_t(n)), y));
+        };
         if (plan_.bits == 32) {
             std::copy(values, values + rowValues, static_cast<float*>(out));
         } else if (plan_.bits == 16) {
-            auto* to = static_cast<uint16_t*>(out);
-            for (std::size_t i = 0; i < rowValues; ++i) to[i] = uint16_t(level(values[i]));
+            write(static_cast<uint16_t*>(out));
         } else {
-            auto* to = static_cast<uint8_t*>(out);
-            for (std::size_t i = 0; i < rowValues; ++i) to[i] = uint8_t(level(values[i]));
+            write(static_cast<uint8_t*>(out));
         }
     };
     try {
@@ -148,8 +163,8 @@ std::string MapImage::describe(const std::string& path) const {
         std::snprintf(text, sizeof text, "float %s", plan_.format.c_str());
     } else {
         const MapRange r = range();
-        std::snprintf(text, sizeof text, "%d-bit %s, %g to %g", plan_.bits, plan_.format.c_str(),
-                      r.low, r.high);
+        std::snprintf(text, sizeof text, "%d-bit %s, %g to %g%s", plan_.bits, plan_.format.c_str(),
+                      r.low, r.high, plan_.dither ? ", dithered" : "");
     }
     return path + " (" + plan_.what + ", " + text + ")";
 }

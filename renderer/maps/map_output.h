@@ -3,7 +3,8 @@
 // (the map writer module, map_writer.h).
 //   a scalar field or one channel: one grey channel; a vector field: three; a colour field: four.
 //   integer formats (PNG, TIFF, TGA, ...) map the values linearly from a range onto 0 to the
-//   format's largest value, clamped; float formats (EXR, HDR) hold the values themselves.
+//   format's largest value, clamped, dithered when asked for; float formats (EXR, HDR) hold the
+//   values themselves.
 // A map holds every pixel's or texel's values as they are, padding included: nothing is blended
 // with a background.
 #pragma once
@@ -33,15 +34,17 @@ struct MapPlan {
                                         // (unit vectors, colours and coverage keep theirs)
     bool unitVector;                    // a normal or derivative: 0.5 + 0.5 v by default
     bool unitRange;                     // a colour or coverage: 0 to 1 by default
+    bool dither;                        // an integer format's values dithered (map_dither.h)
     const MapWriter* writer;
 };
 
 // Throws RequestError when `what` is no field or channel of `channels`, when no writer takes the
 // path's extension, or when the format cannot hold `depth` bits (8 or 16; none: 16 where the format
-// has it, else 8).
+// has it, else 8). With `dither`, an integer format's values are dithered before they are rounded
+// (map_dither.h); a float format's are kept as they are.
 MapPlan planMap(const MapWriter& writer, const std::vector<FrameChannel>& channels,
                 const std::string& what, const std::string& path, std::optional<int> depth,
-                std::optional<MapRange> range);
+                std::optional<MapRange> range, bool dither = false);
 
 // One map's values for a whole image, gathered as its tiles or its frame are finished.
 class MapImage {

@@ -55,17 +55,24 @@ SceneObject meshFromArrays(const MeshArrays& a) {
             mesh.normals.push_back(normalized({n[0], n[1], n[2]}));
         }
     }
-    if (a.uvs != nullptr) {
+    const auto uvSet = [&](const double* values, std::size_t set) {
         std::vector<Uv> uvs;
         uvs.reserve(a.vertices);
         for (std::size_t v = 0; v < a.vertices; ++v) {
-            const double* uv = a.uvs + 2 * v;
+            const double* uv = values + 2 * v;
             if (!finite(uv, 2)) {
-                throw fail("texture coordinate " + std::to_string(v) + " is not a finite number");
+                throw fail("texture coordinate " + std::to_string(v) +
+                           (set > 0 ? " of set " + std::to_string(set) : std::string()) +
+                           " is not a finite number");
             }
             uvs.push_back({uv[0], uv[1]});
         }
-        mesh.uvs = TextureCoordinates(std::move(uvs));
+        return TextureCoordinates(std::move(uvs));
+    };
+    if (a.uvs != nullptr) {
+        mesh.uvs = uvSet(a.uvs, 0);
+        for (std::size_t set = 0; set < a.moreUvs.size(); ++set)
+            mesh.moreUvs.push_back(uvSet(a.moreUvs[set], set + 1));
     }
     return {a.name, a.objectToWorld, kDefaultMeshColor, std::move(mesh)};
 }

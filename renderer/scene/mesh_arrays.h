@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "scene/scene.h"
 
@@ -14,9 +15,10 @@ struct MeshArrays {
     std::size_t vertices = 0;
     const int64_t* triangles = nullptr;  // three vertex indices per triangle
     std::size_t triangleCount = 0;
-    const double* uvs = nullptr;      // u, v per vertex; null: none
-    const double* normals = nullptr;  // x, y, z per vertex; null: none (smooth ones are made)
-    Affine objectToWorld;             // where the arrays' space stands in the world
+    const double* uvs = nullptr;         // u, v per vertex; null: none
+    std::vector<const double*> moreUvs;  // the mesh's further texture-coordinate sets, likewise
+    const double* normals = nullptr;     // x, y, z per vertex; null: none (smooth ones are made)
+    Affine objectToWorld;                // where the arrays' space stands in the world
 };
 
 // The mesh as an object of a scene. Throws RequestError saying what is wrong: no triangles, a

@@ -155,9 +155,23 @@ Color diffuseColor(const aiScene& scene, const aiMesh& mesh) {
 // own.
 constexpr unsigned kCopiedAside = 1u << 16;
 
+// One texture-coordinate set of a mesh, as assimp keeps it (single precision: kept as they are,
+// they lose nothing). Clears `finite` when a coordinate is not a finite number.
+TextureCoordinates uvSet(const aiMesh& mesh, unsigned set, bool& finite) {
+    static_assert(std::is_same_v<ai_real, float>);
+    std::vector<std::array<float, 2>> uvs;
+    uvs.reserve(mesh.mNumVertices);
+    for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+        const aiVector3D& t = mesh.mTextureCoords[set][v];
+        finite = finite && std::isfinite(t.x) && std::isfinite(t.y);
+        uvs.push_back({float(t.x), float(t.y)});
+    }
+    return TextureCoordinates(std::move(uvs));
+}
+
 // A mesh's vertex normals, made unit (a broken one becomes zero: the ray tracer falls back to the
-// triangle's own normal for it), and its first texture coordinates. False when a texture
-// coordinate is not a finite number.
+// triangle's own normal for it), and its texture-coordinate sets. False when a coordinate of the
+// first set is not a finite number (the others are checked when a bake chooses one).
 bool copyNormalsAndUvs(const aiMesh& mesh, TriangleMesh& out) {
     if (mesh.HasNormals()) {
         out.normals.reserve(mesh.mNumVertices);
@@ -167,21 +181,14 @@ bool copyNormalsAndUvs(const aiMesh& mesh, TriangleMesh& out) {
             out.normals.push_back(isFinite(normal) ? normalized(normal) : Vec3{});
         }
     }
-    if (mesh.HasTextureCoords(0)) {
-        // assimp's coordinates are single precision: kept as they are, they lose nothing.
-        static_assert(std::is_same_v<ai_real, float>);
-        std::vector<std::array<float, 2>> uvs;
-        uvs.reserve(mesh.mNumVertices);
-        bool finite = true;
-        for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
-            const aiVector3D& t = mesh.mTextureCoords[0][v];
-            finite = finite && std::isfinite(t.x) && std::isfinite(t.y);
-            uvs.push_back({float(t.x), float(t.y)});
-        }
-        out.uvs = TextureCoordinates(std::move(uvs));
-        return finite;
+    bool finite = true;
+    const unsigned sets = mesh.GetNumUVChannels();
+    if (sets > 0) out.uvs = uvSet(mesh, 0, finite);
+    for (unsigned set = 1; set < sets; ++set) {
+        bool ignored = true;
+        out.moreUvs.push_back(uvSet(mesh, set, ignored));
     }
-    return true;
+    return finite;
 }
 
 class Loader {
@@ -262,7 +269,10 @@ class Loader {
             throw meshFail("has a texture coordinate that is not a finite number");
         }
         if (out.triangles.empty()) return;
-        objects_.push_back({name, objectToWorld, diffuseColor(scene_, mesh), std::move(out)});
+        // The part is the node's: the object an artist named, whatever its mesh is called.
+        const std::string part = node.mName.length ? node.mName.C_Str() : std::string();
+        objects_.push_back({name, objectToWorld, diffuseColor(scene_, mesh), std::move(out),
+                            part == name ? std::string() : part});
     }
 
     const std::string& path_;

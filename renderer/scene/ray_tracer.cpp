@@ -19,15 +19,26 @@ struct SphereData {
     SpaceTransform objectSpace;  // object space against internal space
 };
 
-// The context Embree hands back to the filters: it knows which primitive the ray may not hit.
+// The context Embree hands back to the filters: it knows which primitive the ray may not hit and
+// which meshes it sees.
 struct TraceContext {
     RTCIntersectContext embree;  // first, so that Embree's pointer converts back
     const PrimitiveId* excluded;
+    RaySight sight;
 };
 
+const TraceContext& traceContext(const RTCIntersectContext* context) {
+    return *reinterpret_cast<const TraceContext*>(context);
+}
+
 bool isExcluded(const RTCIntersectContext* context, unsigned geomID, unsigned primID) {
-    const PrimitiveId* excluded = reinterpret_cast<const TraceContext*>(context)->excluded;
+    const PrimitiveId* excluded = traceContext(context).excluded;
     return excluded != nullptr && excluded->object == geomID && excluded->primitive == primID;
+}
+
+bool isUnseen(const RTCIntersectContext* context, unsigned geomID) {
+    const RaySight& sight = traceContext(context).sight;
+    return sight.labels != nullptr && (*sight.labels)[geomID] != sight.label;
 }
 
 // Runs for every triangle hit Embree finds; rejecting one lets the ray go on past it.
@@ -37,6 +48,18 @@ void excludeCurrentPrimitive(const RTCFilterFunctionNArguments* args) {
         const unsigned geomID = RTCHitN_geomID(args->hit, args->N, i);
         const unsigned primID = RTCHitN_primID(args->hit, args->N, i);
         if (isExcluded(args->context, geomID, primID)) args->valid[i] = 0;
+    }
+}
+
+// The same for a ray that sees only some meshes: a filter of its own, so that a ray that sees
+// every mesh pays nothing for the test.
+void excludeUnseenAndCurrent(const RTCFilterFunctionNArguments* args) {
+    for (unsigned i = 0; i < args->N; ++i) {
+        if (args->valid[i] == 0) continue;
+        const unsigned geomID = RTCHitN_geomID(args->hit, args->N, i);
+        const unsigned primID = RTCHitN_primID(args->hit, args->N, i);
+        if (isUnseen(args->context, geomID) || isExcluded(args->context, geomID, primID))
+            args->valid[i] = 0;
     }
 }
 
@@ -54,7 +77,7 @@ void sphereBounds(const RTCBoundsFunctionArguments* args) {
 // inside). A sphere is a single primitive, so excluding it lets the ray pass through it.
 void sphereIntersect(const RTCIntersectFunctionNArguments* args) {
     if (args->N != 1 || args->valid[0] == 0) return;
-    if (isExcluded(args->context, args->geomID, 0)) return;
+    if (isExcluded(args->context, args->geomID, 0) || isUnseen(args->context, args->geomID)) return;
     const auto* s = static_cast<const SphereData*>(args->geometryUserPtr);
     auto* rayhit = reinterpret_cast<RTCRayHit*>(args->rayhit);
     RTCRay& ray = rayhit->ray;
@@ -215,13 +238,17 @@ namespace {
 
 // Embree's nearest hit of the ray within (0 or more, `tfar`); geomID is invalid when there is none.
 RTCRayHit intersect(RTCScene scene, const Vec3& origin, const Vec3& unitDirection, float tfar,
-                    const PrimitiveId* excluded) {
+                    const PrimitiveId* excluded, RaySight sight) {
     TraceContext context;
     rtcInitIntersectContext(&context.embree);
-    // Called for every candidate hit, so only when there is a primitive to exclude: a probe that
-    // starts off its surface (the renderer's startOffset clears the current primitive) needs none.
-    context.embree.filter = excluded != nullptr ? excludeCurrentPrimitive : nullptr;
+    // Called for every candidate hit, so only when there is a primitive to exclude or a mesh not
+    // to see: a probe that starts off its surface (the renderer's startOffset clears the current
+    // primitive) and sees every mesh needs none.
+    context.embree.filter = sight.labels != nullptr ? excludeUnseenAndCurrent
+                            : excluded != nullptr   ? excludeCurrentPrimitive
+                                                    : nullptr;
     context.excluded = excluded;
+    context.sight = sight;
 
     RTCRayHit rayhit{};
     rayhit.ray.org_x = float(origin.x);
@@ -242,9 +269,9 @@ RTCRayHit intersect(RTCScene scene, const Vec3& origin, const Vec3& unitDirectio
 }  // namespace
 
 std::optional<SurfaceHit> RayTracer::trace(const Vec3& origin, const Vec3& unitDirection,
-                                           const PrimitiveId* excluded) const {
+                                           const PrimitiveId* excluded, RaySight sight) const {
     const RTCRayHit rayhit = intersect(impl_->scene, origin, unitDirection,
-                                       std::numeric_limits<float>::infinity(), excluded);
+                                       std::numeric_limits<float>::infinity(), excluded, sight);
     if (rayhit.hit.geomID == RTC_INVALID_GEOMETRY_ID) return std::nullopt;
 
     // Embree saw the ray with single-precision origin and direction; measure from those too.
@@ -265,9 +292,10 @@ SurfaceHit RayTracer::surfacePoint(uint32_t object, uint32_t triangle, double b1
 
 std::optional<RayTracer::TriangleSpot> RayTracer::firstTriangle(const Vec3& origin,
                                                                 const Vec3& unitDirection,
-                                                                double maxDistance) const {
+                                                                double maxDistance,
+                                                                RaySight sight) const {
     const RTCRayHit rayhit =
-        intersect(impl_->scene, origin, unitDirection, float(maxDistance), nullptr);
+        intersect(impl_->scene, origin, unitDirection, float(maxDistance), nullptr, sight);
     if (rayhit.hit.geomID == RTC_INVALID_GEOMETRY_ID || impl_->spheres[rayhit.hit.geomID])
         return std::nullopt;
     return TriangleSpot{rayhit.hit.geomID, rayhit.hit.primID, rayhit.hit.u, rayhit.hit.v,

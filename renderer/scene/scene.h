@@ -18,7 +18,12 @@
 struct TriangleMesh {
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;  // empty, or one per position
-    TextureCoordinates uvs;     // empty, or one per position
+    // Empty, or one per position: the set in use (the first, unless a bake chose another), which
+    // derivatives follow and a bake fills.
+    TextureCoordinates uvs;
+    // The mesh's further sets, in the file's order after the first, until a bake chooses one of
+    // them (uv_sets.h).
+    std::vector<TextureCoordinates> moreUvs;
     std::vector<std::array<uint32_t, 3>> triangles;
 };
 
@@ -31,10 +36,15 @@ struct UnitSphere {};
 inline constexpr Color kDefaultMeshColor{0.8f, 0.8f, 0.8f, 1.0f};
 
 struct SceneObject {
-    std::string name;
+    std::string name;  // what messages call it: a file's mesh, or its node where the mesh has none
     Affine objectToWorld;
     Color color;  // what a trace that hits the object reports
     std::variant<UnitSphere, TriangleMesh> shape;
+    // The name an artist gave the part, which parts are matched by (part_names.h), where it is not
+    // `name`: a file's node (the object of a DCC), whose mesh may be named otherwise.
+    std::string part = {};
+
+    const std::string& partName() const { return part.empty() ? name : part; }
 };
 
 struct Camera {

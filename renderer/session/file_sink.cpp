@@ -70,8 +70,8 @@ FileSink::FileSink(const Session& session, OutputSpec outputs)
     if (!p.outputs.maps.empty()) p.mapWriter = std::make_unique<MapWriter>(mapWriterPath());
     std::size_t mapChannels = 0;
     for (const auto& [what, path] : p.outputs.maps) {
-        p.maps.push_back(
-            planMap(*p.mapWriter, p.channels, what, path, p.outputs.mapDepth, p.outputs.mapRange));
+        p.maps.push_back(planMap(*p.mapWriter, p.channels, what, path, p.outputs.mapDepth,
+                                 p.outputs.mapRange, p.outputs.mapDither));
         mapChannels += p.maps.back().channels.size();
     }
 

@@ -31,6 +31,8 @@ ExrAttributes jobAttributes(const PluginHost& host, const JobSettings& job,
     a.push_back({"vantrel/samples", std::to_string(job.samples)});
     a.push_back({"vantrel/spread", text(job.spread.degrees)});
     a.push_back({"vantrel/distribution", distributionName(job.spread.distribution)});
+    // Recorded where it is not the default, so that a run without it writes what it always did.
+    if (job.raysSee != RaysSee::kAll) a.push_back({"vantrel/raysSee", raysSeeName(job.raysSee)});
     // The camera as placed: it looks down its -z axis with +y up.
     const Affine& c = camera.cameraToWorld;
     a.push_back({"vantrel/camera/position", text(c.t)});
@@ -63,5 +65,7 @@ void addBakeAttributes(ExrAttributes& attributes, const BakeSpec& bake,
         if (bake.cage) attributes.push_back({"vantrel/bake/cage", bake.cage->label()});
         attributes.push_back({"vantrel/bake/front", messageNumber(distances.front)});
         attributes.push_back({"vantrel/bake/rear", messageNumber(distances.rear)});
+        if (bake.matchNames) attributes.push_back({"vantrel/bake/matchNames", "yes"});
     }
+    if (bake.uvSet != 0) attributes.push_back({"vantrel/bake/uvSet", std::to_string(bake.uvSet)});
 }

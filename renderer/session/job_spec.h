@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scene/camera_placement.h"
+#include "scene/part_names.h"
 #include "scene/scene.h"
 #include "sources/bake/texel_baker.h"
 #include "sources/probe_cone.h"
@@ -48,6 +49,9 @@ struct JobSettings {
     int samples = 16;  // per pixel or texel
     ProbeSpread spread;
     int threads = 0;  // 0: one per core
+    // What the plug-in's rays can hit from the point shaded (part_names.h): every mesh of the
+    // model shaded, its own mesh, or its name group's meshes.
+    RaysSee raysSee = RaysSee::kAll;
 
     // The render threads asked for: one per core by default.
     int renderThreads() const;
@@ -80,6 +84,10 @@ struct BakeSpec : JobSettings {
     // `mesh`'s bounding sphere.
     std::optional<double> front, rear;
     static constexpr double kProjectionFraction = 0.01;
+    // Each mesh of `mesh` projected onto the meshes of `high` (and through those of `cage`) of its
+    // base name alone (part_matching.h).
+    bool matchNames = false;
+    int uvSet = 0;  // the texture-coordinate set baked into, from 0
 };
 
 using JobSpec = std::variant<RenderSpec, BakeSpec>;

@@ -24,6 +24,7 @@ struct OutputSpec {
     NamedValues maps;                  // FIELD=PATH, in order
     std::optional<MapRange> mapRange;  // default: each map's own (map_output.h)
     std::optional<int> mapDepth;       // 8 or 16; default: 16 where the format has it
+    bool mapDither = false;            // integer maps dithered before rounding (map_output.h)
 
     // Where each kind of job writes by default.
     static OutputSpec forRender() { return withPaths("out/vantrel.exr", "out/vantrel.png"); }

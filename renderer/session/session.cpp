@@ -14,6 +14,7 @@
 #include "scene/default_scene.h"
 #include "scene/mesh_file.h"
 #include "scene/mesh_scene.h"
+#include "scene/uv_sets.h"
 #include "session/job_record.h"
 #include "sources/bake/bake_images.h"
 #include "sources/bake/bake_target.h"
@@ -57,6 +58,7 @@ struct Session::State {
     std::vector<JobImage> images;
     // A camera render: the scene, until hosted, and each image's camera.
     std::optional<Scene> scene;
+    std::vector<uint32_t> sightLabels;  // what the plug-in's rays see (ray_tracer.h)
     std::vector<Camera> cameras;
     std::unique_ptr<HostedScene> hosted;
     std::size_t hostedImage = 0;
@@ -89,6 +91,7 @@ void Session::State::prepareRender() {
         view = defaultSceneView();
     } else {
         std::vector<SceneObject> objects = loadModel(*r.model);
+        chooseUvSet(objects, 0, r.model->label());
         try {
             const BoundingSphere bounds = boundingSphere(objects);
             scene = meshScene(std::move(objects), bounds, r.ground);
@@ -99,6 +102,7 @@ void Session::State::prepareRender() {
             throw FileError(FileError::File::kMesh, r.model->label(), e.what());
         }
     }
+    sightLabels = ::sightLabels(scene->objects, r.raysSee);
     if (r.frames <= 0) {
         cameras = {placeCamera(view, r.camera)};
         images = {JobImage{0, 0, r.width, r.height}};
@@ -125,19 +129,24 @@ void Session::State::prepareBake() {
     BakeModels models;
     models.lowName = b.mesh.label();
     models.low = loadModel(b.mesh);
+    chooseUvSet(models.low, b.uvSet, models.lowName);
     requireTextureCoordinates(models.low, models.lowName);
     if (b.high) {
         models.highName = b.high->label();
         models.high = loadModel(*b.high);
+        chooseUvSet(*models.high, 0, models.highName);
         if (b.cage) {
             models.cageName = b.cage->label();
             models.cage = loadModel(*b.cage);
+            chooseUvSet(*models.cage, 0, models.cageName);
         }
     }
     models.front = b.front;
     models.rear = b.rear;
     models.defaultFraction = BakeSpec::kProjectionFraction;
-    target = std::make_unique<BakeTarget>(std::move(models));
+    models.matchNames = b.matchNames;
+    models.raysSee = b.raysSee;
+    target = std::make_unique<BakeTarget>(std::move(models), warnings);
     if (const std::size_t flat = target->layout().flatTriangles; flat > 0) {
         warnings.push_back(std::to_string(flat) + " triangles of '" + b.mesh.label() +
                            "' have no area in space (each a line or a point) and are left out");
@@ -161,7 +170,7 @@ const HostedScene& Session::State::hostedScene(std::size_t image) {
             placed = std::move(*scene);
         }
         hosted = std::make_unique<HostedScene>(std::move(placed), cameras[image].cameraToWorld,
-                                               host->instance());
+                                               host->instance(), nullptr, sightLabels);
         hostedImage = image;
     }
     return *hosted;

@@ -1,8 +1,9 @@
 """The Blender add-on as an artist uses it, headless, enabled from an installed tree: a slab made
 with bmesh bakes to its exact thickness the right way up, a UDIM object into a tiled image (and
-its maps), selected-to-active with a cage as the command line bakes the same meshes from files, the
-duck imported from Collada as the module bakes what the add-on hands over, and what cannot be
-baked reported with no image made.
+its maps), selected-to-active with a cage as the command line bakes the same meshes from files, a
+part matched by name in place as alone, the UV map chosen and rays that see a part alone, the duck
+imported from Collada as the module bakes what the add-on hands over, and what cannot be baked
+reported with no image made.
 
     BLENDER_USER_SCRIPTS=DIR (DIR/addons/vantrel_bake: the installed add-on) VANTREL_PREFIX=PREFIX \
     blender -b --factory-startup --python-exit-code 1 --python tests/blender/test_addon.py
@@ -301,6 +302,66 @@ def test_selected_to_active_with_a_cage_bakes_as_the_command_line_does(tmp_path)
         np.testing.assert_allclose(thickness[island_v, columns][covered], expected, atol=2e-6)
 
 
+def test_match_by_name_bakes_a_part_in_place_as_it_bakes_alone():
+    positions, uvs, _, triangles = box((0.0, 0.0, 0.0), (1.0, 1.0, 0.5))
+    low = add_object("Bolt_low", positions, triangles, uvs)
+    grown, _, _, grown_triangles = box((-0.05, -0.05, -0.05), (1.05, 1.05, 0.55))
+    high = add_object("Bolt_high.001", grown, grown_triangles)
+    # A neighbour whose high model reaches into the bolt's: 0.04 into its side.
+    nut, _, _, nut_triangles = box((1.01, -0.2, -0.2), (2.0, 1.2, 0.8))
+    neighbour = add_object("Nut_high", nut, nut_triangles)
+    settings = dict(resolution=(48, 48), samples=4, fields="backDistance,coverage",
+                    selected_to_active=True, use_front=True, front=0.1, use_rear=True, rear=0.1)
+
+    def baked(*others, **more):
+        make_active(low, *others)
+        assert bake(**settings, **more) == {'FINISHED'}
+        return [pixels(bpy.data.images[f"Bolt_low_{f}"])[:, :, 0]
+                for f in ("backDistance", "coverage")]
+
+    alone = baked(high)
+    in_place = baked(high, neighbour, match_names=True)
+    unmatched = baked(high, neighbour, match_names=False)
+    assert alone[1].mean() > 0.3
+    for a, b in zip(alone, in_place):
+        np.testing.assert_allclose(a, b, rtol=0, atol=1e-5)
+    assert np.count_nonzero(np.abs(unmatched[0] - alone[0]) > 0.01) > 20
+
+
+def test_the_uv_map_chosen_is_the_one_baked_and_rays_see_a_part_alone():
+    positions, uvs, _, triangles = box((0.0, 0.0, 0.0), (2.0, 2.0, 1.0))
+    outer = add_object("Outer", positions, triangles, uvs)
+    turned = outer.data.uv_layers.new(name="Turned")
+    for loop in outer.data.loops:
+        turned.data[loop.index].uv = outer.data.uv_layers["UVMap"].data[loop.index].uv.yx
+    make_active(outer)
+
+    def backs(**more):
+        assert bake(resolution=(32, 32), samples=2, **more) == {'FINISHED'}
+        return pixels(bpy.data.images["Outer_backDistance"])[:, :, 0]
+
+    chosen = backs(uv_map="Turned")
+    default = backs(uv_map="")
+    outer.data.uv_layers.active = turned
+    assert np.array_equal(chosen, backs(uv_map=""))
+    assert not np.array_equal(chosen, default)
+
+    # The box baked from itself and a flat box inside it, 0.3 under its top: over the inner box
+    # the top is the gap thick, or its full height when the rays see the mesh they leave alone.
+    outer.data.uv_layers.active = outer.data.uv_layers["UVMap"]
+    same = add_object("Outer_high", positions, triangles)
+    inner_positions, _, _, inner_triangles = box((0.5, 0.5, 0.3), (1.5, 1.5, 0.7))
+    inner = add_object("Inner_high", inner_positions, inner_triangles)
+    make_active(outer, same, inner)
+    # The top face's island, the lower left of Blender's image: its middle lies over the inner box.
+    middle = (slice(12, 20), slice(8, 13))
+    for rays_see, thickness in (("all", 0.3), ("mesh", 1.0)):
+        assert bake(resolution=(64, 64), samples=1, selected_to_active=True,
+                    rays_see=rays_see) == {'FINISHED'}
+        values = pixels(bpy.data.images["Outer_backDistance"])[:, :, 0][middle]
+        np.testing.assert_allclose(values, thickness, rtol=0, atol=1e-5, err_msg=rays_see)
+
+
 @pytest.mark.filterwarnings("ignore:.*overlap in texture space")
 def test_the_duck_bakes_as_the_module_bakes_the_mesh_the_add_on_hands_over(addon, vantrel):
     assert bpy.ops.wm.collada_import(filepath=DUCK) == {'FINISHED'}
@@ -438,6 +499,11 @@ def _cage_of_other_triangles():
     bpy.context.scene.vantrel_bake.cage_object = cage
 
 
+def _unmatched_names():
+    low = _slab("Bolt_low")
+    make_active(low, _slab("Nut_high"))
+
+
 def _map_under_a_file(folder):
     make_active(_slab())
     (folder / "a_file").write_text("")
@@ -459,6 +525,9 @@ ERRORS = [
      "it has 10 triangles where the mesh it is a cage of has 12"),
     (_alone, dict(fields="backDistance,thickness"), "there is no channel or result 'thickness'"),
     (_alone, dict(fields=" , "), "no field to bake"),
+    (_unmatched_names, dict(selected_to_active=True, match_names=True),
+     "no mesh of it matches mesh 'Bolt_low'"),
+    (_alone, dict(uv_map="Second"), "'Slab' has no UV map 'Second' (its UV maps: 'UVMap')"),
     (_map_under_a_file, {}, "a_file"),
     (_relative_map_path, {}, "has not been saved"),
 ]

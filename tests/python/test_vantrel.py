@@ -190,6 +190,97 @@ def test_write_map_writes_the_array_on_its_range(tmp_path):
         vantrel.write_map(values, str(tmp_path / "a_file" / "t.png"))
 
 
+def box_part(name, low, size, u_range=None):
+    """A box of `size` from corner `low` as a Mesh named `name`, its islands squeezed into u from
+    u_range[0] to u_range[1] (None: no texture coordinates)."""
+    positions, triangles, uvs, normals = slab(*size)
+    uvs = None if u_range is None else np.column_stack(
+        [u_range[0] + uvs[:, 0] * (u_range[1] - u_range[0]), uvs[:, 1]])
+    return vantrel.Mesh(positions=positions + np.array(low), triangles=triangles, uvs=uvs,
+                        normals=normals, name=name)
+
+
+def two_boxes(apart, grow=0.0, u_ranges=(None, None), names=("A", "B")):
+    """Box A at the origin and box B beside it across a gap of 0.06 along x (or moved `apart`
+    further along each axis), each grown by `grow` on every side."""
+    parts = [((0.0, 0.0, 0.0), (1.0, 0.8, 0.6)), ((1.06 + apart, apart, apart), (0.8, 0.5, 0.9))]
+    return [box_part(name, np.array(low) - grow, np.array(size) + 2 * grow, u_range)
+            for name, (low, size), u_range in zip(names, parts, u_ranges)]
+
+
+def test_parts_given_as_lists_of_meshes_bake_in_place_as_they_do_apart():
+    def bake(apart, **options):
+        low = two_boxes(apart, u_ranges=((0.0, 0.5), (0.5, 1.0)), names=("A_low", "b_low"))
+        high = two_boxes(apart, grow=0.05, names=("A_high", "b_HIGH.002"))
+        return vantrel.bake(low, high=high, resolution=48, samples=4, front=0.1, rear=0.1,
+                            set={"traceFront": True}, **options)
+
+    in_place = bake(0.0, match_names=True)
+    apart = bake(4.0)
+    unmatched = bake(0.0)
+    assert apart["coverage"].mean() > 0.25
+    for field in ("frontDistance", "backDistance", "signedDistance", "coverage"):
+        np.testing.assert_allclose(in_place[field], apart[field], rtol=0, atol=1e-5,
+                                   err_msg=field)
+    # Without matching, the boxes in place see each other.
+    assert np.count_nonzero(np.abs(unmatched["backDistance"] - apart["backDistance"]) > 0.01) > 50
+
+
+def test_a_mesh_of_two_uv_sets_bakes_into_the_one_asked_for(tmp_path):
+    positions, triangles, uvs, normals = slab(thickness=0.25)
+    turned = uvs[:, ::-1].copy()  # another layout of the same triangles
+    both = vantrel.Mesh(positions=positions, triangles=triangles, uvs=[uvs, turned],
+                        normals=normals)
+    second = vantrel.Mesh(positions=positions, triangles=triangles, uvs=turned, normals=normals)
+    baked = vantrel.bake(both, resolution=32, samples=2, uv_set=1)
+    alone = vantrel.bake(second, resolution=32, samples=2)
+    for field in ("backDistance", "position", "coverage"):
+        assert np.array_equal(baked[field], alone[field]), field
+    assert not np.array_equal(baked["coverage"],
+                              vantrel.bake(both, resolution=32, samples=2)["coverage"])
+    with pytest.raises(vantrel.InputError, match=r"has 2 texture-coordinate sets \(0 to 1\), "
+                                                 "not set 2"):
+        vantrel.bake(both, uv_set=2)
+    # A real model with two sets, read by the module, bakes as the command line bakes its file.
+    real = "/usr/share/assimp/models/glTF2/BoxTexcoords-glTF/boxTexcoords.gltf"
+    maps = vantrel.bake(vantrel.Mesh.load(real), resolution=32, samples=2, uv_set=1)
+    exr = tmp_path / "box.exr"
+    subprocess.run([RENDER, "bake", "--quiet", "--mesh", real, "--resolution", "32", "--samples",
+                    "2", "--uv-set", "1", "--exr", str(exr), "--png", str(tmp_path / "box.png")],
+                   check=True)
+    for channel, array in [("backDistance", maps["backDistance"]),
+                           ("coverage", maps["coverage"])]:
+        assert np.array_equal(exr_channel(str(exr), channel), array), channel
+
+
+def test_rays_that_see_their_own_mesh_pass_a_part_inside_it():
+    outer = box_part("Outer", (0.0, 0.0, 0.0), (2.0, 2.0, 1.0), (0.0, 1.0))
+    inner = box_part("Inner", (0.5, 0.5, 0.3), (1.0, 1.0, 0.4))
+    # Over the inner box, the outer box's top (+z, the lower half of the image's first column of
+    # islands) is the gap down to the inner box, or its full height when its rays see it alone.
+    middle = (slice(48 + 18, 96 - 18), slice(10, 22))
+    for rays_see, thickness in (("all", 0.3), ("mesh", 1.0), ("group", 1.0)):
+        maps = vantrel.bake([outer, inner], resolution=96, samples=1, rays_see=rays_see)
+        np.testing.assert_allclose(maps["backDistance"][middle], thickness, rtol=0, atol=1e-5,
+                                   err_msg=rays_see)
+    image = vantrel.render([outer, inner], width=8, height=8, samples=1, rays_see="mesh",
+                           camera_position=(1, 1, 5), camera_target=(1, 1, 0))
+    assert abs(image["backDistance"][4, 4] - 1.0) < 1e-5
+
+
+def test_write_map_dithers_a_value_between_steps_keeping_its_mean(tmp_path):
+    import OpenImageIO as oiio
+    half = np.full((32, 48), 0.5, dtype=np.float32)
+    for dither, mean, levels in ((True, 127.5, {127, 128}), (False, 128.0, {128})):
+        path = str(tmp_path / f"half{dither}.png")
+        vantrel.write_map(half, path, range=(0, 1), depth=8, dither=dither)
+        stored = oiio.ImageInput.open(path)
+        values = stored.read_image(0, 0, 0, 1, "uint8")
+        stored.close()
+        assert values.mean() == mean
+        assert set(np.unique(values)) == levels
+
+
 BAD = [
     (dict(resolution=0), ValueError, "--resolution: expects N or WxH"),
     (dict(samples=2000), ValueError, "--samples: expects a whole number from 1 to 1024, not '2000'"),
@@ -202,6 +293,10 @@ BAD = [
     (dict(channels=["thickness"]), ValueError, "there is no channel or result 'thickness'"),
     (dict(tiles=[1001]), ValueError, "--udim"),
     (dict(front=1.0), ValueError, "--high"),
+    (dict(match_names=True), ValueError, "--high"),
+    (dict(uv_set=-1), ValueError, "--uv-set: expects a whole number from 0 to 7, not '-1'"),
+    (dict(rays_see="x"), ValueError, "--rays-see: expects all, mesh or group, not 'x'"),
+    (dict(uv_set=1), vantrel.InputError, "mesh 'LOD3spShape-lib' has 1 texture-coordinate set"),
 ]
 
 
@@ -230,6 +325,8 @@ def test_bad_files_and_arrays_raise_without_a_crash(tmp_path):
         (dict(positions=np.where(positions > 3, np.nan, positions), triangles=triangles),
          "not a finite point"),
         (dict(positions=positions, triangles=triangles, uvs=uvs[:3]), "one row per vertex"),
+        (dict(positions=positions, triangles=triangles, uvs=[uvs, uvs[:3]]),
+         r"uvs\[1\]: expects one row per vertex"),
         (dict(positions=positions, triangles=triangles[:0]), "no triangles"),
     ]
     for arrays, message in cases:

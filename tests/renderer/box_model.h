@@ -63,3 +63,51 @@ inline std::string boxObjBetween(const std::array<double, 3>& low,
     }
     return obj.str();
 }
+
+// An OBJ file of boxes, each boxObjBetween's box as an object of its own name, so that a model of
+// several named parts can be written: each box's indices follow the earlier boxes', and its
+// texture coordinates are squeezed into a strip of u or left out.
+class NamedBoxes {
+   public:
+    // Adds box `name` from `low` to `high`, its islands within u from uRange[0] to uRange[1]
+    // (`uvs` false: no texture coordinates).
+    NamedBoxes& add(const std::string& name, const std::array<double, 3>& low,
+                    const std::array<double, 3>& high, bool uvs = false,
+                    std::array<double, 2> uRange = {0.0, 1.0}) {
+        std::istringstream box(boxObjBetween(low, high));
+        out_.precision(17);
+        out_ << "o " << name << '\n';
+        for (std::string line; std::getline(box, line);) {
+            std::istringstream words(line);
+            std::string kind;
+            words >> kind;
+            if (kind == "vt") {
+                double u = 0, v = 0;
+                words >> u >> v;
+                if (uvs)
+                    out_ << "vt " << uRange[0] + u * (uRange[1] - uRange[0]) << ' ' << v << '\n';
+            } else if (kind == "f") {
+                out_ << 'f';
+                for (std::string corner; words >> corner;) {
+                    int v = 0, t = 0, n = 0;
+                    char slash = 0;
+                    std::istringstream(corner) >> v >> slash >> t >> slash >> n;
+                    out_ << ' ' << v + 24 * boxes_ << '/';
+                    if (uvs) out_ << t + 24 * uvBoxes_;
+                    out_ << '/' << n + 6 * boxes_;
+                }
+                out_ << '\n';
+            } else {
+                out_ << line << '\n';
+            }
+        }
+        ++boxes_;
+        uvBoxes_ += uvs ? 1 : 0;
+        return *this;
+    }
+    std::string text() const { return out_.str(); }
+
+   private:
+    std::ostringstream out_;
+    int boxes_ = 0, uvBoxes_ = 0;
+};

@@ -130,6 +130,21 @@ const Accepted kAccepted[] = {
          EXPECT_EQ(bake(l).job.rear, 2.5);
          EXPECT_FALSE(bake(parse({"bake", "--mesh", "m.obj"})).job.front.has_value());
      }},
+    {"parts_in_place_a_uv_set_what_rays_see_and_dithered_maps",
+     {"--rays-see", "group", "bake", "--mesh", "low.fbx", "--high", "high.fbx", "--match-names",
+      "--uv-set", "2", "--map", "backDistance=t.png", "--map-dither"},
+     [](const CommandLine& l) {
+         EXPECT_TRUE(bake(l).job.matchNames);
+         EXPECT_EQ(bake(l).job.uvSet, 2);
+         EXPECT_EQ(bake(l).job.raysSee, RaysSee::kGroup);
+         EXPECT_TRUE(bake(l).outputs.mapDither);
+         const CommandLine plain = parse({"bake", "--mesh", "m.obj"});
+         EXPECT_FALSE(bake(plain).job.matchNames);
+         EXPECT_EQ(bake(plain).job.uvSet, 0);
+         EXPECT_EQ(bake(plain).job.raysSee, RaysSee::kAll);
+         EXPECT_FALSE(bake(plain).outputs.mapDither);
+         EXPECT_EQ(render(parse({"--rays-see", "mesh"})).job.raysSee, RaysSee::kMesh);
+     }},
     {"a_turntable_frame_a_summary_and_the_list_of_outputs",
      {"--frames", "8", "--frame", "3", "--summary", "s.json", "--list-outputs"},
      [](const CommandLine& l) {
@@ -217,6 +232,15 @@ const Refused kRefused[] = {
      {"bake", "--mesh", "m", "--map-depth", "8"},
      "--map-depth is for maps"},
     {"no_frames", {"--frames", "0"}, "--frames: expects a whole number from 1 to 9999"},
+    {"negative_uv_set",
+     {"bake", "--mesh", "m", "--uv-set", "-1"},
+     "--uv-set: expects a whole number from 0 to 7, not '-1'"},
+    {"uv_set_in_a_camera_render", {"--uv-set", "1"}, "--uv-set"},
+    {"unknown_rays_see", {"--rays-see", "x"}, "--rays-see: expects all, mesh or group, not 'x'"},
+    {"match_names_without_high", {"bake", "--mesh", "m", "--match-names"}, "--high"},
+    {"map_dither_without_a_map",
+     {"bake", "--mesh", "m", "--map-dither"},
+     "--map-dither is for maps"},
 };
 
 class AcceptedLine : public ::testing::TestWithParam<Accepted> {};

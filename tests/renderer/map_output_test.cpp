@@ -136,6 +136,41 @@ TEST(Maps, OfACameraRenderHoldItsFrame) {
     }
 }
 
+// A constant value between two of the format's steps, dithered, keeps its mean over the map (every
+// 16 x 16 block holds each offset of the pattern once) while no texel moves by more than its
+// rounding; undithered, it is one level everywhere. objectId is 1 in every texel, padded ones
+// too.
+TEST(Maps, DitheredKeepTheMeanOfAValueBetweenSteps) {
+    struct Case {
+        const char* range;
+        bool dither;
+        double mean;
+        float lowest, highest;
+    };
+    const Case cases[] = {{"0:2", true, 127.5, 127, 128},
+                          {"0:4", true, 63.75, 63, 64},
+                          {"0:2", false, 128.0, 128, 128}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.range) + (c.dither ? " dithered" : ""));
+        ScratchFolder scratch;
+        std::vector<std::string> options = {
+            "--padding",   "all",   "--map",       "objectId=" + scratch.file("id.png"),
+            "--map-range", c.range, "--map-depth", "8"};
+        if (c.dither) options.push_back("--map-dither");
+        const RendererRun run = bakeBox(scratch, options);
+        ASSERT_TRUE(run.exited && run.exitCode == 0) << run.errors;
+        const MapFile map(scratch.file("id.png"));
+        ASSERT_EQ(map.type, OIIO::TypeDesc::UINT8);
+        double sum = 0.0;
+        for (float v : map.values) {
+            EXPECT_GE(v, c.lowest);
+            EXPECT_LE(v, c.highest);
+            sum += v;
+        }
+        EXPECT_EQ(sum / double(map.values.size()), c.mean);
+    }
+}
+
 // A field that goes below 0 (the signed distance of an inward probe, front - back) is mapped from
 // its smallest value to its largest by default, not cut off at 0.
 TEST(Maps, OfASignedFieldSpanItsValuesByDefault) {

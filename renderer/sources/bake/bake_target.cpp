@@ -43,16 +43,26 @@ void requireTextureCoordinates(const std::vector<SceneObject>& low, const std::s
                     "it has no texture coordinates: a bake fills its texture space");
 }
 
-BakeTarget::BakeTarget(BakeModels models)
+BakeTarget::BakeTarget(BakeModels models, std::vector<std::string>& warnings)
     : lowName_(std::move(models.lowName)),
       highName_(std::move(models.highName)),
       projects_(models.high.has_value()) {
     const BoundingSphere lowBounds = boundsOf(models.low, lowName_);
     if (!projects_) {
+        sightLabels_ = sightLabels(models.low, models.raysSee);
         camera_ = framingCamera(lowBounds);
         lowOwned_ = placed(models.low, camera_.cameraToWorld.inverse(), lowName_);
         ownScene_ = meshScene(std::move(models.low), lowBounds, false);
     } else {
+        if (models.matchNames) {
+            parts_ = std::make_unique<const MatchedParts>(
+                matchParts({&models.low, &lowName_}, {&*models.high, &highName_},
+                           {models.cage ? &*models.cage : nullptr, &models.cageName}, warnings));
+        }
+        // Matched by name, rays from a part of HIGH see that part alone, or the mesh they leave.
+        sightLabels_ = parts_ && models.raysSee != RaysSee::kMesh
+                           ? parts_->highGroup
+                           : sightLabels(*models.high, models.raysSee);
         const double fraction = models.defaultFraction * 2.0 * lowBounds.radius;
         distances_ = {models.front.value_or(fraction), models.rear.value_or(fraction)};
         const BoundingSphere highBounds = boundsOf(*models.high, highName_);
@@ -61,8 +71,8 @@ BakeTarget::BakeTarget(BakeModels models)
         lowOwned_ = placed(models.low, worldToInternal, lowName_);
         if (models.cage) {
             try {
-                cage_ = std::make_unique<Cage>(
-                    makeCage(*lowOwned_, models.low.size(), *models.cage, worldToInternal));
+                cage_ = std::make_unique<Cage>(makeCage(*lowOwned_, models.low.size(), *models.cage,
+                                                        worldToInternal, parts_.get()));
             } catch (const std::exception& e) {
                 throw FileError(FileError::File::kMesh, models.cageName, e.what());
             }
@@ -84,13 +94,14 @@ const HostedScene& BakeTarget::host(const ShaderInstance& instance) {
     try {
         if (projects_) {
             hosted_ = std::make_unique<HostedScene>(std::move(*highScene_), camera_.cameraToWorld,
-                                                    instance);
-            projection_ =
-                std::make_unique<HighProjection>(*low_, cage_.get(), hosted_->tracer(), distances_);
+                                                    instance, nullptr, std::move(sightLabels_));
+            projection_ = std::make_unique<HighProjection>(*low_, cage_.get(), hosted_->tracer(),
+                                                           distances_, parts_.get());
         } else {
             // The rays trace LOW where it was placed; the hosted scene keeps it from here on.
             hosted_ = std::make_unique<HostedScene>(std::move(*ownScene_), camera_.cameraToWorld,
-                                                    instance, std::move(lowOwned_));
+                                                    instance, std::move(lowOwned_),
+                                                    std::move(sightLabels_));
         }
     } catch (const FileError&) {
         throw;

@@ -10,8 +10,10 @@
 
 #include "hosting/hosted_scene.h"
 #include "hosting/shader_instance.h"
+#include "scene/part_names.h"
 #include "scene/scene.h"
 #include "sources/bake/high_projection.h"
+#include "sources/bake/part_matching.h"
 #include "sources/bake/uv_layout.h"
 
 // The models of a bake, read: LOW, and HIGH and a cage when asked for, each with the name
@@ -26,6 +28,11 @@ struct BakeModels {
     // How far HIGH is looked for; default: this fraction of the diameter of LOW's bounding sphere.
     std::optional<double> front, rear;
     double defaultFraction = 0.01;
+    // Each mesh of LOW projected onto the meshes of HIGH (and through those of the cage) of its
+    // base name alone (part_matching.h).
+    bool matchNames = false;
+    // What the plug-in's rays see of the model they trace (LOW, or HIGH).
+    RaysSee raysSee = RaysSee::kAll;
 };
 
 // Throws FileError naming LOW when none of its meshes has texture coordinates: checked before
@@ -34,10 +41,12 @@ void requireTextureCoordinates(const std::vector<SceneObject>& low, const std::s
 
 class BakeTarget {
    public:
-    // Places LOW (and the cage) and reads LOW's texture space. Throws FileError naming the model
-    // that cannot be used: a model that is a point, a transform that flattens it, texture
-    // coordinates with no area, a cage that is not LOW pushed outward.
-    explicit BakeTarget(BakeModels models);
+    // Places LOW (and the cage) and reads LOW's texture space; matches the parts by name when
+    // asked to, adding a warning to `warnings` for meshes that match none. Throws FileError naming
+    // the model that cannot be used: a model that is a point, a transform that flattens it,
+    // texture coordinates with no area, a cage that is not LOW pushed outward, a mesh of LOW that
+    // matches no mesh of HIGH or the cage.
+    BakeTarget(BakeModels models, std::vector<std::string>& warnings);
 
     // The camera whose space is camera space: the one a camera render of the model shaded (LOW, or
     // HIGH) stands at by default, so that camera-space results of the two agree.
@@ -64,6 +73,8 @@ class BakeTarget {
     std::unique_ptr<UvLayout> layout_;
     std::unique_ptr<Cage> cage_;
     ProjectionDistances distances_;
+    std::unique_ptr<const MatchedParts> parts_;  // null: not matched by name
+    std::vector<uint32_t> sightLabels_;          // what the plug-in's rays see (ray_tracer.h)
     std::optional<Scene> ownScene_, highScene_;  // what the rays trace, until it is hosted
     std::unique_ptr<HostedScene> hosted_;
     std::unique_ptr<HighProjection> projection_;

@@ -4,30 +4,50 @@
 #include <variant>
 
 Cage makeCage(const TriangleSurfaces& low, std::size_t lowObjects,
-              const std::vector<SceneObject>& cage, const Affine& worldToInternal) {
-    // The cage's meshes in world space, one after another.
+              const std::vector<SceneObject>& cage, const Affine& worldToInternal,
+              const MatchedParts* parts) {
+    // Group by group (one of everything without matching by name), the cage's meshes in world
+    // space, one after another, and where each LOW object's triangles start among them.
+    const std::size_t groups = parts != nullptr ? parts->names.size() : 1;
+    const auto lowGroup = [&](std::size_t o) { return parts != nullptr ? parts->lowGroup[o] : 0u; };
+    const auto cageGroup = [&](std::size_t c) {
+        return parts != nullptr ? parts->cageGroup[c] : 0u;
+    };
+    const auto part = [&](uint32_t group) {
+        return parts != nullptr ? " of part '" + parts->names[group] + "'" : std::string();
+    };
     TriangleMesh joined;
-    for (const SceneObject& object : cage) {
-        const auto* mesh = std::get_if<TriangleMesh>(&object.shape);
-        if (mesh == nullptr) continue;
-        const auto base = uint32_t(joined.positions.size());
-        for (const Vec3& p : mesh->positions)
-            joined.positions.push_back(object.objectToWorld.point(p));
-        for (const auto& t : mesh->triangles)
-            joined.triangles.push_back({t[0] + base, t[1] + base, t[2] + base});
-    }
     Cage result;
-    std::size_t lowTriangles = 0;
-    for (uint32_t o = 0; o < lowObjects; ++o) {
-        result.firstTriangle.push_back(uint32_t(lowTriangles));
-        lowTriangles += low.mesh(o).triangles.size();
-    }
-    if (joined.triangles.size() != lowTriangles) {
-        throw std::invalid_argument("it has " + std::to_string(joined.triangles.size()) +
-                                    " triangles where the mesh it "
-                                    "is a cage of has " +
-                                    std::to_string(lowTriangles) +
-                                    ": a cage is that mesh pushed outward, triangle for triangle");
+    result.firstTriangle.resize(lowObjects);
+    std::vector<std::size_t> groupStart;
+    for (uint32_t group = 0; group < groups; ++group) {
+        const std::size_t start = joined.triangles.size();
+        groupStart.push_back(start);
+        for (std::size_t c = 0; c < cage.size(); ++c) {
+            const auto* mesh = std::get_if<TriangleMesh>(&cage[c].shape);
+            if (mesh == nullptr || cageGroup(c) != group) continue;
+            const auto base = uint32_t(joined.positions.size());
+            for (const Vec3& p : mesh->positions)
+                joined.positions.push_back(cage[c].objectToWorld.point(p));
+            for (const auto& t : mesh->triangles)
+                joined.triangles.push_back({t[0] + base, t[1] + base, t[2] + base});
+        }
+        std::size_t lowTriangles = 0;
+        for (uint32_t o = 0; o < lowObjects; ++o) {
+            if (lowGroup(o) != group) continue;
+            result.firstTriangle[o] = uint32_t(start + lowTriangles);
+            lowTriangles += low.mesh(o).triangles.size();
+        }
+        if (joined.triangles.size() - start != lowTriangles) {
+            throw std::invalid_argument(
+                (parts != nullptr ? "its meshes" + part(group) : std::string("it")) + " " +
+                (parts != nullptr ? "have " : "has ") +
+                std::to_string(joined.triangles.size() - start) + " triangles where the mesh" +
+                (parts != nullptr ? "es" + part(group) + " of the model" : std::string()) +
+                " it is a cage of " + (parts != nullptr ? "have " : "has ") +
+                std::to_string(lowTriangles) +
+                ": a cage is that mesh pushed outward, triangle for triangle");
+        }
     }
     result.surfaces.add(0, std::move(joined), worldToInternal);
     const InternalMesh& c = result.surfaces.mesh(0);
@@ -44,7 +64,8 @@ Cage makeCage(const TriangleSurfaces& low, std::size_t lowObjects,
             const double scale = length(own) * length(pushed);
             if (scale > 0.0 && !(dot(own, pushed) > 1e-9 * scale)) {
                 throw std::invalid_argument(
-                    "its triangle " + std::to_string(k) +
+                    "its triangle " + std::to_string(k - groupStart[lowGroup(o)]) +
+                    part(lowGroup(o)) +
                     " does not face the way the same "
                     "triangle of the mesh it is a cage of does: their triangles are not in the "
                     "same order");
@@ -54,9 +75,10 @@ Cage makeCage(const TriangleSurfaces& low, std::size_t lowObjects,
     return result;
 }
 
-std::optional<RayTracer::TriangleSpot> HighProjection::alongNormal(const SurfaceHit& low) const {
-    const auto outward = high_.firstTriangle(low.point, low.normal, distances_.front);
-    const auto inward = high_.firstTriangle(low.point, -low.normal, distances_.rear);
+std::optional<RayTracer::TriangleSpot> HighProjection::alongNormal(const SurfaceHit& low,
+                                                                   RaySight sight) const {
+    const auto outward = high_.firstTriangle(low.point, low.normal, distances_.front, sight);
+    const auto inward = high_.firstTriangle(low.point, -low.normal, distances_.rear, sight);
     if (outward && (!inward || outward->distance <= inward->distance)) return outward;
     return inward;
 }
@@ -64,13 +86,16 @@ std::optional<RayTracer::TriangleSpot> HighProjection::alongNormal(const Surface
 std::optional<RayTracer::TriangleSpot> HighProjection::project(uint32_t object, uint32_t triangle,
                                                                double b1, double b2) const {
     const SurfaceHit low = low_.pointAt(object, triangle, b1, b2);
-    if (cage_ == nullptr) return alongNormal(low);
+    // Matched by name, a LOW mesh sees its own part of HIGH alone.
+    const RaySight sight =
+        parts_ != nullptr ? RaySight{&parts_->highGroup, parts_->lowGroup[object]} : RaySight{};
+    if (cage_ == nullptr) return alongNormal(low, sight);
     const Vec3 start =
         cage_->surfaces.pointAt(0, cage_->firstTriangle[object] + triangle, b1, b2).point;
     const Vec3 toLow = low.point - start;
     const double length = ::length(toLow);
-    if (!(length > 0.0)) return alongNormal(low);
-    return high_.firstTriangle(start, toLow * (1.0 / length), length + distances_.rear);
+    if (!(length > 0.0)) return alongNormal(low, sight);
+    return high_.firstTriangle(start, toLow * (1.0 / length), length + distances_.rear, sight);
 }
 
 SurfaceSample HighProjection::sample(uint32_t object, uint32_t triangle, double b1, double b2,

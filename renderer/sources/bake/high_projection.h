@@ -11,6 +11,7 @@
 #include "hosting/surface_sample.h"
 #include "scene/ray_tracer.h"
 #include "scene/triangle_surfaces.h"
+#include "sources/bake/part_matching.h"
 
 // How far from LOW's surface HIGH is looked for: outward along LOW's normal, and inward.
 struct ProjectionDistances {
@@ -24,17 +25,20 @@ struct Cage {
 };
 
 // The cage from `cage`'s objects placed in internal space: every mesh of the file, in order, as
-// one. Throws std::invalid_argument, saying why, when it does not have LOW's triangles in LOW's
+// one; matched by name (`parts` not null), the meshes of each part stand for LOW's meshes of that
+// part. Throws std::invalid_argument, saying why, when it does not have LOW's triangles in LOW's
 // order: another count of triangles, or a triangle that does not face the way LOW's does.
 Cage makeCage(const TriangleSurfaces& low, std::size_t lowObjects,
-              const std::vector<SceneObject>& cage, const Affine& worldToInternal);
+              const std::vector<SceneObject>& cage, const Affine& worldToInternal,
+              const MatchedParts* parts = nullptr);
 
 class HighProjection {
    public:
-    // `low` and `cage` (null: none) in the internal space `high` traces in.
+    // `low` and `cage` (null: none) in the internal space `high` traces in. Matched by name
+    // (`parts` not null), a LOW mesh's samples land on the HIGH meshes of its part alone.
     HighProjection(const TriangleSurfaces& low, const Cage* cage, const RayTracer& high,
-                   const ProjectionDistances& distances)
-        : low_(low), cage_(cage), high_(high), distances_(distances) {}
+                   const ProjectionDistances& distances, const MatchedParts* parts = nullptr)
+        : low_(low), cage_(cage), high_(high), distances_(distances), parts_(parts) {}
 
     // Where the point of LOW's triangle at (b1, b2) lands on HIGH. Without a cage: the HIGH point
     // nearest to it on the line of LOW's normal, within `front` outward and `rear` inward (the
@@ -50,10 +54,11 @@ class HighProjection {
                          const RayTracer::TriangleSpot& spot) const;
 
    private:
-    std::optional<RayTracer::TriangleSpot> alongNormal(const SurfaceHit& low) const;
+    std::optional<RayTracer::TriangleSpot> alongNormal(const SurfaceHit& low, RaySight sight) const;
 
     const TriangleSurfaces& low_;
     const Cage* cage_;
     const RayTracer& high_;
     ProjectionDistances distances_;
+    const MatchedParts* parts_;
 };
