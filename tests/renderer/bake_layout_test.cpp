@@ -282,6 +282,27 @@ TEST(TexelPadding, UncoveredTexelsTakeTheNearestCoveredOneWithinTheRadius) {
               (std::vector<int64_t>{-1, -1, 1, -1, 5, -1, -1}));
 }
 
+TEST(TexelPadding, OnlyTexelsNearAnUncoveredWantedTexelAreReached) {
+    // 6 x 3 texels, the wanted ones the middle 2 x 1 (texels 8 and 9), texel 9 uncovered; the
+    // uncovered texels outside the wanted ones reach nothing.
+    std::vector<uint8_t> covered(18, 1);
+    covered[9] = 0;
+    covered[0] = covered[17] = 0;
+    const TexelRect wanted{2, 1, 4, 2};
+    EXPECT_EQ(paddingReach(covered, 6, 3, wanted, 1), (std::vector<uint8_t>{0, 0, 1, 1, 1, 0,  //
+                                                                            0, 0, 1, 1, 1, 0,  //
+                                                                            0, 0, 1, 1, 1, 0}));
+    EXPECT_EQ(paddingReach(covered, 6, 3, wanted, 2), (std::vector<uint8_t>{0, 1, 1, 1, 1, 1,  //
+                                                                            0, 1, 1, 1, 1, 1,  //
+                                                                            0, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(paddingReach(covered, 6, 3, wanted, 0), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0,  //
+                                                                            0, 0, 0, 1, 0, 0,  //
+                                                                            0, 0, 0, 0, 0, 0}));
+    // A wanted region covered whole reaches nothing.
+    covered[9] = 1;
+    EXPECT_EQ(paddingReach(covered, 6, 3, wanted, 3), std::vector<uint8_t>(18, 0));
+}
+
 TEST(TexelPadding, OffsetsAreNearestFirstAndWithinTheRadius) {
     const auto offsets = paddingOffsets(2);
     EXPECT_EQ(offsets.size(), 12u);  // the 5 x 5 square without its centre and four corners

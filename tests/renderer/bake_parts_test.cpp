@@ -209,8 +209,7 @@ std::string squareWithTwoUvSets() {
         for (float value : {0.5f + c[1] / 2, c[0]}) append(second, value);
     }
     for (int k : {0, 1, 2, 0, 2, 3}) append(indices, uint16_t(k));
-    std::string buffer = positions + normals + first + second + indices;
-    buffer.resize((buffer.size() + 2) / 3 * 3, '\0');  // whole groups of base64 digits
+    const std::string buffer = positions + normals + first + second + indices;
     const auto view = [](std::size_t offset, std::size_t length) {
         return R"({"buffer": 0, "byteOffset": )" + std::to_string(offset) + R"(, "byteLength": )" +
                std::to_string(length) + "}";

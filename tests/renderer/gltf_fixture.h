@@ -16,7 +16,7 @@ inline std::string base64(const std::string& bytes) {
         if (i + 1 < bytes.size()) word |= uint32_t(uint8_t(bytes[i + 1])) << 8;
         if (i + 2 < bytes.size()) word |= uint32_t(uint8_t(bytes[i + 2]));
         for (int k = 0; k < 4; ++k) {
-            out += i * 4 / 3 + std::size_t(k) <= (bytes.size() * 4 + 2) / 3
+            out += i * 4 / 3 + std::size_t(k) < (bytes.size() * 4 + 2) / 3
                        ? kDigits[(word >> (18 - 6 * k)) & 63]
                        : '=';
         }

@@ -141,16 +141,33 @@ struct Bake {
         work.overlapped.assign(std::size_t(rw) * rh, 0);
         work.unprojected.assign(std::size_t(rw) * rh, 0);
         work.spots.resize(std::size_t(rw) * rh * samples.size());
+        const auto coverAt = [&](int x, int y) {
+            const std::size_t i = std::size_t(y - ry0) * rw + (x - rx0);
+            cover(x, y, work.spots.data() + i * samples.size(), work.covered[i], work.overlapped[i],
+                  work.unprojected[i]);
+        };
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) coverAt(x, y);
+        }
+        // The texels round the tile are looked up only where padding can reach them from a
+        // texel of the tile that is not covered: a tile covered whole looks up none of them (in
+        // a bake onto another mesh, each lookup also casts its samples' projection rays).
+        const TexelRect own{x0 - rx0, y0 - ry0, x1 - rx0, y1 - ry0};
+        const std::vector<uint8_t> reach = paddingReach(work.covered, rw, rh, own, s.padding);
         for (int y = ry0; y < ry1; ++y) {
             for (int x = rx0; x < rx1; ++x) {
+                if (x >= x0 && x < x1 && y >= y0 && y < y1) continue;
                 const std::size_t i = std::size_t(y - ry0) * rw + (x - rx0);
-                cover(x, y, work.spots.data() + i * samples.size(), work.covered[i],
-                      work.overlapped[i], work.unprojected[i]);
+                if (reach[i]) {
+                    coverAt(x, y);
+                } else {
+                    std::fill_n(work.spots.data() + i * samples.size(), samples.size(),
+                                SampleSpot{});
+                }
             }
         }
         const std::vector<int64_t> sources =
-            paddingSources(work.covered, rw, rh, paddingOffsets,
-                           TexelRect{x0 - rx0, y0 - ry0, x1 - rx0, y1 - ry0});
+            paddingSources(work.covered, rw, rh, paddingOffsets, own);
 
         ImageCounts counts;
         work.regionValues.resize(std::size_t(rw) * rh * n);

@@ -45,6 +45,35 @@ std::vector<int64_t> paddingSources(const std::vector<uint8_t>& covered, int wid
     return sources;
 }
 
+std::vector<uint8_t> paddingReach(const std::vector<uint8_t>& covered, int width, int height,
+                                  const TexelRect& wanted, int radius) {
+    // Sums of the uncovered texels of `wanted` over every rectangle from the region's top left
+    // corner, so that any window's count takes four reads.
+    const std::size_t w = std::size_t(width) + 1;
+    std::vector<int32_t> sums(w * (std::size_t(height) + 1), 0);
+    for (int y = 0; y < height; ++y) {
+        int32_t row = 0;
+        for (int x = 0; x < width; ++x) {
+            const bool inside = x >= wanted.x0 && x < wanted.x1 && y >= wanted.y0 && y < wanted.y1;
+            if (inside && !covered[std::size_t(y) * width + x]) ++row;
+            sums[(y + 1) * w + x + 1] = sums[y * w + x + 1] + row;
+        }
+    }
+    std::vector<uint8_t> reach(std::size_t(width) * height, 0);
+    for (int y = 0; y < height; ++y) {
+        const std::size_t y0 = std::size_t(std::max(0, y - radius));
+        const std::size_t y1 = std::size_t(std::min(height, y + radius + 1));
+        for (int x = 0; x < width; ++x) {
+            const std::size_t x0 = std::size_t(std::max(0, x - radius));
+            const std::size_t x1 = std::size_t(std::min(width, x + radius + 1));
+            const int32_t uncovered =
+                sums[y1 * w + x1] - sums[y0 * w + x1] - sums[y1 * w + x0] + sums[y0 * w + x0];
+            reach[std::size_t(y) * width + x] = uncovered > 0 ? 1 : 0;
+        }
+    }
+    return reach;
+}
+
 namespace {
 
 // floor(a / b) for b > 0.

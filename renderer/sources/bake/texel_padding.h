@@ -25,6 +25,13 @@ std::vector<int64_t> paddingSources(const std::vector<uint8_t>& covered, int wid
                                     const std::vector<std::array<int, 2>>& offsets,
                                     const TexelRect& wanted);
 
+// Which texels of a region of `width` x `height` texels lie within `radius` texels, across and
+// down, of a texel of `wanted` that `covered` says is not covered (only the texels of `wanted`
+// are read): the only texels outside `wanted` whose values padding within `radius` can give to a
+// texel of `wanted`. Marked 1, row by row.
+std::vector<uint8_t> paddingReach(const std::vector<uint8_t>& covered, int width, int height,
+                                  const TexelRect& wanted, int radius);
+
 // Padding without bounds (--padding all): for every texel of a `width` x `height` image whose
 // coverage is `covered` (row by row), the index of the nearest covered texel (its own when it is
 // covered; ties as paddingOffsets() orders them: the upper, then the left one), however far, or

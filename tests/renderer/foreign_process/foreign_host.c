@@ -7,6 +7,24 @@
 #include <math.h>
 #include <stdio.h>
 
+/* The leak checker of this toolchain misreads the dynamic thread-local storage of threads started
+ * by privately loaded modules (the tracer's thread pool) under this C library, and crashes while it
+ * stops the world. It is told not to scan thread-local storage, which can only add false reports;
+ * the one that follows is the loader's own list of global modules, which the host library joins and
+ * which lives as long as the process. */
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+const char* __lsan_default_options(void);
+const char* __lsan_default_options(void) {
+    return "use_tls=0";
+}
+const char* __lsan_default_suppressions(void);
+const char* __lsan_default_suppressions(void) {
+    return "leak:add_to_global_resize\n";
+}
+#endif
+#endif
+
 typedef int (*RenderFn)(const char* plugin, const char* declaration, double* largest, char* error,
                         int errorSize);
 
