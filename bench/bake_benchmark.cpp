@@ -1,13 +1,15 @@
-// Benchmark 8: the bake's throughput on a real UV-mapped model, in probe rays per second, beside a
-// bare loop that casts the same rays from the same surface points through the ray tracer alone,
-// without the plug-in, texture-space lookups, sums or padding. The rays are the bake's own: a first
-// run of the bake records, in place of the plug-in, the point and direction of every sample it is
-// handed (with --spread, each sample's direction of the cone), and the plug-in's inward probe from
-// there is what the bare loop casts. Each times its loop over the samples only: the bake's lookup
-// grid is built before, as the renderer builds it once per image before its texels (set-up, which
-// the set-up benchmark times).
+// Benchmark 8: the bake's throughput on a real UV-mapped model, in probe rays per second, beside
+// bare loops that cast the same rays from the same surface points: Embree's closest hit alone
+// ("bare"), and through the ray tracer with every hit described as the host's trace describes it
+// ("traced"); neither with the plug-in, texture-space lookups, sums or padding. The rays are the
+// bake's own: a first run of the bake records, in place of the plug-in, the point and direction of
+// every sample it is handed (with --spread, each sample's direction of the cone), and the plug-in's
+// inward probe from there is what the bare loop casts. Each times its loop over the samples only:
+// the bake's lookup grid is built before, as the renderer builds it once per image before its
+// texels (set-up, which the set-up benchmark times).
 //   vantrel-bake-bench [--repetitions N] [--model PATH] [--resolution N] [--samples N]
 //                      [--spread DEGREES] [--distribution uniform|cosine] [--threads N]
+//                      [--padding TEXELS]
 // Prints one JSON object with every timing, in seconds.
 #include <algorithm>
 #include <atomic>
@@ -78,6 +80,7 @@ int main(int argc, char** argv) {
     spec.mesh.file = "/usr/share/assimp/models/Collada/duck.dae";
     spec.width = spec.height = 512;
     spec.samples = 4;
+    spec.padding = 0;  // the samples alone, unless asked: padding looks up texels round each tile
     spec.threads = int(std::max(1u, std::thread::hardware_concurrency()));
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i], value = argv[i + 1];
@@ -90,6 +93,7 @@ int main(int argc, char** argv) {
         if (option == "--distribution" && value == "cosine")
             spec.spread.distribution = ConeDistribution::kCosine;
         if (option == "--threads") spec.threads = std::max(1, std::atoi(value.c_str()));
+        if (option == "--padding") spec.padding = std::max(0, std::atoi(value.c_str()));
     }
     try {
         Session session(spec);
@@ -106,9 +110,9 @@ int main(int argc, char** argv) {
         const RayTracer& tracer = session.hostedScene()->tracer();
 
         const double kNoLimit = std::numeric_limits<double>::infinity();
-        std::vector<double> bake, bare;
+        std::vector<double> bake, bare, traced;
         std::size_t bakeRays = 0;
-        std::vector<uint8_t> hits(probes.size(), 0);
+        std::vector<uint8_t> hits(probes.size(), 0), described(probes.size(), 0);
         for (int r = 0; r < repetitions; ++r) {
             DiscardingSink nothing;
             const JobResult result = session.run(nothing);
@@ -123,15 +127,27 @@ int main(int argc, char** argv) {
                                   : 0;
                 });
             }));
+            // The same rays through the tracer as the host's trace function casts them: each hit
+            // described (point, normals, derivatives), the floor the earlier figures were set on.
+            traced.push_back(seconds([&] {
+                onThreads(spec.threads, probes.size(), [&](std::size_t i) {
+                    described[i] =
+                        tracer.trace(toVec3(probes[i].origin), toVec3(probes[i].direction), nullptr)
+                            ? 1
+                            : 0;
+                });
+            }));
         }
         std::printf(
             "{\"model\": \"%s\", \"resolution\": %d, \"samples\": %d, \"spread\": %g, "
             "\"distribution\": \"%s\", \"threads\": %d, \"bake_rays\": %zu, \"bare_rays\": %zu, "
-            "\"bare_hits\": %zu, \"bake\": %s, \"bare\": %s}\n",
+            "\"bare_hits\": %zu, \"traced_hits\": %zu, \"bake\": %s, \"bare\": %s, \"traced\": "
+            "%s}\n",
             spec.mesh.file.c_str(), spec.width, spec.samples, spec.spread.degrees,
             distributionName(spec.spread.distribution), spec.threads, bakeRays, probes.size(),
-            std::size_t(std::count(hits.begin(), hits.end(), 1)), list(bake).c_str(),
-            list(bare).c_str());
+            std::size_t(std::count(hits.begin(), hits.end(), 1)),
+            std::size_t(std::count(described.begin(), described.end(), 1)), list(bake).c_str(),
+            list(bare).c_str(), list(traced).c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vantrel-bake-bench: %s\n", e.what());
         return 1;

@@ -60,6 +60,23 @@ def verdict(value, goal, at_most=True):
     return "yes" if met else "NO"
 
 
+def bake_beside_floors(row, bench, rays, goal):
+    """Rows of a bake benchmark's samples beside its two floors: the same rays traced with every
+    hit described, as the host's trace does (the floor the goal was set on), and Embree's closest
+    hit alone."""
+    for key, label, wanted in (
+            ("traced", f"bare loop through the ray tracer, {rays}, each hit described", goal),
+            ("bare", "Embree's closest hit alone, the same rays", None)):
+        rate = bench["bare_rays"] / statistics.median(bench[key])
+        row(f"   {label}", f"{rate / 1e6:.2f} M")
+        r = statistics.median((bench["bake_rays"] / b) / (bench["bare_rays"] / a)
+                              for b, a in zip(bench["bake"], bench[key]))
+        if wanted is None:
+            row("   bake / that", f"{r:.2f}")
+        else:
+            row("   bake / that", f"{r:.2f}", f">= {wanted:g}", verdict(r, wanted, at_most=False))
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -168,12 +185,8 @@ def main():
                 f"{bake['resolution']} texels, {bake['samples']} samples per texel, "
                 f"{bake['threads']} threads)")
         baked = bake["bake_rays"] / statistics.median(bake["bake"])
-        bare = bake["bare_rays"] / statistics.median(bake["bare"])
         row("   bake: probe rays per second", f"{baked / 1e6:.2f} M")
-        row("   bare loop, the same rays from the same points", f"{bare / 1e6:.2f} M")
-        r = statistics.median((bake["bake_rays"] / b) / (bake["bare_rays"] / a)
-                              for b, a in zip(bake["bake"], bake["bare"]))
-        row("   bake / bare loop", f"{r:.2f}", ">= 0.8", verdict(r, 0.8, at_most=False))
+        bake_beside_floors(row, bake, "the same rays from the same points", 0.8)
         measured = json.loads((results / "bake-memory.json").read_text())
         filled = {k: v for k, v in measured.items() if not k.isdigit()}
         memory = sorted(((k, v) for k, v in measured.items() if k.isdigit()),
@@ -228,13 +241,9 @@ def main():
                 verdict(per, goal))
         throughput = json.loads((results / "torus-bake-throughput.json").read_text())
         baked = throughput["bake_rays"] / statistics.median(throughput["bake"])
-        bare = throughput["bare_rays"] / statistics.median(throughput["bare"])
         row(f"   bake of {throughput['resolution']} x {throughput['resolution']} texels, "
             f"{throughput['samples']} samples: samples per second", f"{baked / 1e6:.2f} M")
-        row("   bare loop, an inward ray from each of the same points", f"{bare / 1e6:.2f} M")
-        r = statistics.median((throughput["bake_rays"] / b) / (throughput["bare_rays"] / a)
-                              for b, a in zip(throughput["bake"], throughput["bare"]))
-        row("   bake / bare loop", f"{r:.2f}", ">= 0.6", verdict(r, 0.6, at_most=False))
+        bake_beside_floors(row, throughput, "an inward ray from each of the same points", 0.6)
         match = re.search(r"in ([0-9.]+) s: .* (\d+) surface samples shaded",
                           (results / "torus-spread.txt").read_text())
         if match:

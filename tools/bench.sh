@@ -144,7 +144,7 @@ if blender -b --factory-startup --version >"$results/blender-version.txt" 2>/dev
         # beside the bake's loop over its samples (bench/bake_benchmark.cpp).
         echo "{\"side\": \"bare\", \"kind\": \"$kind-bare\", $about, \"bench\": $(
           $build/bench/vantrel-bake-bench --repetitions 1 --model "$shapes/$mesh.ply" \
-            --resolution "$size" --samples 16 --threads 2 "${spread[@]}")}" \
+            --resolution "$size" --samples 16 --threads 2 --padding 8 "${spread[@]}")}" \
           >"$results/versus-$mesh-$size-$kind-bare-$round.json"
       done
       for mode in ao inside; do
