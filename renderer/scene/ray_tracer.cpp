@@ -105,6 +105,14 @@ void sphereIntersect(const RTCIntersectFunctionNArguments* args) {
     rayhit->hit.instID[0] = args->context->instID[0];
 }
 
+// One Embree device for the process, made by the first scene: its settings and its thread pool
+// are set up once, however many scenes follow (a turntable builds one a frame, a Python session
+// one a call). Embree's devices may be shared by threads; it is never released.
+RTCDevice processDevice() {
+    static const RTCDevice device = rtcNewDevice(nullptr);
+    return device;
+}
+
 }  // namespace
 
 struct RayTracer::Impl {
@@ -202,8 +210,10 @@ RayTracer::RayTracer(const TriangleSurfaces& meshes, const Scene& scene,
                      const Affine& worldToInternal)
     : impl_(std::make_unique<Impl>(meshes)) {
     Impl& m = *impl_;
-    m.device = rtcNewDevice(nullptr);
+    m.device = processDevice();
     if (!m.device) throw std::runtime_error("Embree could not start a device");
+    rtcRetainDevice(m.device);
+    rtcGetDeviceError(m.device);  // reading clears what an earlier scene left on this thread
     m.scene = rtcNewScene(m.device);
     // Not Embree's robust mode: it lets fewer rays that meet a mesh exactly on an edge or corner
     // of its triangles slip through, but costs a third of the rays per second; such rays are rare
