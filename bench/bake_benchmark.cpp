@@ -75,28 +75,29 @@ void onThreads(int threads, std::size_t count, Work work) {
 
 int main(int argc, char** argv) {
     int repetitions = 5;
-    BakeSpec spec;
-    spec.shader = benchmarkedPlugin();
-    spec.mesh.file = "/usr/share/assimp/models/Collada/duck.dae";
-    spec.width = spec.height = 512;
-    spec.samples = 4;
-    spec.padding = 0;  // the samples alone, unless asked: padding looks up texels round each tile
-    spec.threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    BakeRequest request;
+    request.shader = benchmarkedPlugin();
+    request.mesh.file = "/usr/share/assimp/models/Collada/duck.dae";
+    request.width = request.height = 512;
+    request.samples = 4;
+    request.padding =
+        0;  // the samples alone, unless asked: padding looks up texels round each tile
+    request.threads = int(std::max(1u, std::thread::hardware_concurrency()));
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i], value = argv[i + 1];
         if (option == "--repetitions") repetitions = std::max(1, std::atoi(value.c_str()));
-        if (option == "--model") spec.mesh.file = value;
+        if (option == "--model") request.mesh.file = value;
         if (option == "--resolution")
-            spec.width = spec.height = std::max(1, std::atoi(value.c_str()));
-        if (option == "--samples") spec.samples = std::max(1, std::atoi(value.c_str()));
-        if (option == "--spread") spec.spread.degrees = std::atof(value.c_str());
+            request.width = request.height = std::max(1, std::atoi(value.c_str()));
+        if (option == "--samples") request.samples = std::max(1, std::atoi(value.c_str()));
+        if (option == "--spread") request.spread.degrees = std::atof(value.c_str());
         if (option == "--distribution" && value == "cosine")
-            spec.spread.distribution = ConeDistribution::kCosine;
-        if (option == "--threads") spec.threads = std::max(1, std::atoi(value.c_str()));
-        if (option == "--padding") spec.padding = std::max(0, std::atoi(value.c_str()));
+            request.spread.distribution = ConeDistribution::kCosine;
+        if (option == "--threads") request.threads = std::max(1, std::atoi(value.c_str()));
+        if (option == "--padding") request.padding = std::max(0, std::atoi(value.c_str()));
     }
     try {
-        Session session(spec);
+        Session session(request);
         // The bake's own rays, recorded by a run with the recorder in the plug-in's place.
         std::vector<Probe> probes;
         {
@@ -119,7 +120,7 @@ int main(int argc, char** argv) {
             bake.push_back(result.images.front().shadingSeconds);
             bakeRays = result.total.samples;
             bare.push_back(seconds([&] {
-                onThreads(spec.threads, probes.size(), [&](std::size_t i) {
+                onThreads(request.threads, probes.size(), [&](std::size_t i) {
                     // Embree's closest hit alone: no description of the surface hit.
                     hits[i] = tracer.firstTriangle(toVec3(probes[i].origin),
                                                    toVec3(probes[i].direction), kNoLimit)
@@ -130,7 +131,7 @@ int main(int argc, char** argv) {
             // The same rays through the tracer as the host's trace function casts them: each hit
             // described (point, normals, derivatives), the floor the earlier figures were set on.
             traced.push_back(seconds([&] {
-                onThreads(spec.threads, probes.size(), [&](std::size_t i) {
+                onThreads(request.threads, probes.size(), [&](std::size_t i) {
                     described[i] =
                         tracer.trace(toVec3(probes[i].origin), toVec3(probes[i].direction), nullptr)
                             ? 1
@@ -143,8 +144,8 @@ int main(int argc, char** argv) {
             "\"distribution\": \"%s\", \"threads\": %d, \"bake_rays\": %zu, \"bare_rays\": %zu, "
             "\"bare_hits\": %zu, \"traced_hits\": %zu, \"bake\": %s, \"bare\": %s, \"traced\": "
             "%s}\n",
-            spec.mesh.file.c_str(), spec.width, spec.samples, spec.spread.degrees,
-            distributionName(spec.spread.distribution), spec.threads, bakeRays, probes.size(),
+            request.mesh.file.c_str(), request.width, request.samples, request.spread.degrees,
+            distributionName(request.spread.distribution), request.threads, bakeRays, probes.size(),
             std::size_t(std::count(hits.begin(), hits.end(), 1)),
             std::size_t(std::count(described.begin(), described.end(), 1)), list(bake).c_str(),
             list(bare).c_str(), list(traced).c_str());

@@ -1,11 +1,11 @@
 // The plug-in the renderer's benchmarks host: the one built beside them, with its declaration.
 #pragma once
 
-#include "session/job_spec.h"
+#include "session/job_request.h"
 #include "session/tile_sink.h"
 
-inline ShaderSpec benchmarkedPlugin() {
-    ShaderSpec shader;
+inline ShaderRequest benchmarkedPlugin() {
+    ShaderRequest shader;
     shader.plugin = VANTREL_PLUGIN_PATH;
     shader.declaration = VANTREL_DECLARATION_PATH;
     return shader;

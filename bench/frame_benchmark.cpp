@@ -42,15 +42,15 @@ int threadCount() {
 
 // A camera render of kWidth x kHeight pixels with the renderer's settings: the built-in scene, or
 // the model of a mesh file.
-RenderSpec frameSpec(int samples, const std::optional<std::string>& model) {
-    RenderSpec spec;
-    spec.shader = benchmarkedPlugin();
-    spec.width = kWidth;
-    spec.height = kHeight;
-    spec.samples = samples;
-    spec.threads = threadCount();
-    if (model) spec.model = ModelSpec{*model, std::nullopt, {}};
-    return spec;
+RenderRequest frameRequest(int samples, const std::optional<std::string>& model) {
+    RenderRequest request;
+    request.shader = benchmarkedPlugin();
+    request.width = kWidth;
+    request.height = kHeight;
+    request.samples = samples;
+    request.threads = threadCount();
+    if (model) request.model = ModelRequest{*model, std::nullopt, {}};
+    return request;
 }
 
 // Renders the session's frame: the seconds its tiles took (into `render`), and the frame.
@@ -63,7 +63,7 @@ Frame renderedFrame(Session& session, std::vector<double>& render) {
 
 // Benchmark 6 at one sample count: "render", "png" and "exr_COMPRESSION" timings.
 std::string frameAndOutput(int samples, int repetitions, const std::string& out) {
-    Session session(frameSpec(samples, std::nullopt));
+    Session session(frameRequest(samples, std::nullopt));
     const std::vector<FrameChannel>& layout = session.channels();
     const std::vector<OutputChannel> all = outputChannels(layout, {}, false);
     const DeclaredField& shown = *session.declaration().result(kPreviewField);
@@ -98,7 +98,7 @@ std::string frameAndOutput(int samples, int repetitions, const std::string& out)
 
 // Benchmark 7.
 std::string raysThroughAModel(const std::string& path, int repetitions) {
-    Session session(frameSpec(1, path));
+    Session session(frameRequest(1, path));
     std::vector<double> cameraRays, shaded;
     std::atomic<std::size_t> hits{0};
     for (int r = 0; r < repetitions; ++r) {

@@ -40,21 +40,21 @@ double secondsToRender(Session& session, bool builtin, Frame* frame) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    RenderSpec spec;  // the built-in scene from its own view, with the renderer's settings
-    spec.shader = benchmarkedPlugin();
-    spec.samples = 1;
-    spec.threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    RenderRequest request;  // the built-in scene from its own view, with the renderer's settings
+    request.shader = benchmarkedPlugin();
+    request.samples = 1;
+    request.threads = int(std::max(1u, std::thread::hardware_concurrency()));
     int repetitions = 9;
     for (int i = 1; i + 1 < argc; i += 2) {
         const int value = std::atoi(argv[i + 1]);
         if (value <= 0) break;
         if (!std::strcmp(argv[i], "--repetitions")) repetitions = value;
-        if (!std::strcmp(argv[i], "--width")) spec.width = value;
-        if (!std::strcmp(argv[i], "--height")) spec.height = value;
-        if (!std::strcmp(argv[i], "--threads")) spec.threads = value;
+        if (!std::strcmp(argv[i], "--width")) request.width = value;
+        if (!std::strcmp(argv[i], "--height")) request.height = value;
+        if (!std::strcmp(argv[i], "--threads")) request.threads = value;
     }
     try {
-        Session session(spec);
+        Session session(request);
         // Warm-up (first calls, caches), and the two must agree.
         Frame byPlugin(0, 0, {}), byBuiltin(0, 0, {});
         secondsToRender(session, false, &byPlugin);
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
         std::printf(
             "{\"width\": %d, \"height\": %d, \"threads\": %d, \"plugin_seconds\": %s, "
             "\"builtin_seconds\": %s}\n",
-            spec.width, spec.height, spec.threads, list(pluginSeconds).c_str(),
+            request.width, request.height, request.threads, list(pluginSeconds).c_str(),
             list(builtinSeconds).c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vantrel-render-bench: %s\n", e.what());

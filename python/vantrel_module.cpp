@@ -193,7 +193,7 @@ py::object run(const std::vector<std::string>& arguments, const std::map<std::st
         throw RequestError(e.what());
     }
     // The meshes given in memory take the places the command line holds for them.
-    const auto take = [&](ModelSpec& model) {
+    const auto take = [&](ModelRequest& model) {
         const auto found = given.find(model.file);
         if (found == given.end()) return;
         model.objects = found->second->objects;
@@ -417,8 +417,8 @@ class InputError(OSError):
           "with `depth` 8 or 16 bits, dithered before rounding with `dither` (--map-dither); "
           "<UDIM> in `path` is `tile`.");
     m.def("_defaults", [] {
-        const BakeSpec bake;
-        const RenderSpec render;
+        const BakeRequest bake;
+        const RenderRequest render;
         py::dict d;
         d["samples"] = bake.samples;
         d["spread"] = bake.spread.degrees;

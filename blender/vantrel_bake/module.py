@@ -35,12 +35,12 @@ def vantrel():
     if "vantrel" in sys.modules:
         _loaded = sys.modules["vantrel"]
     elif os.path.isfile(os.path.join(package, "__init__.py")):
-        spec = importlib.util.spec_from_file_location(
+        located = importlib.util.spec_from_file_location(
             "vantrel", os.path.join(package, "__init__.py"), submodule_search_locations=[package])
-        loaded = importlib.util.module_from_spec(spec)
+        loaded = importlib.util.module_from_spec(located)
         sys.modules["vantrel"] = loaded
         try:
-            spec.loader.exec_module(loaded)
+            located.loader.exec_module(loaded)
         except BaseException as e:
             del sys.modules["vantrel"]
             raise ModuleMissing(f"the vantrel module in {package} cannot be loaded by this "

@@ -130,10 +130,10 @@ std::string defaultOf(int v) {
 }
 
 // What the tables fill: the options both modes take, into `shared` and the command line's own
-// fields, and each mode's own into its command. Each starts from the specs' defaults.
+// fields, and each mode's own into its command. Each starts from the requests' defaults.
 struct Commands {
     JobSettings shared;
-    OutputSpec sharedOutputs;  // the images' paths stay empty: each mode has its own default
+    OutputRequest sharedOutputs;  // the images' paths stay empty: each mode has its own default
     std::optional<std::string> exr, png;
     // Options that only mean something with another one: checked once both tables have run.
     bool spreadGiven = false, distributionGiven = false, mapRangeGiven = false,
@@ -146,7 +146,7 @@ struct Commands {
 // The options both modes take that say what is hosted: the plug-in, its declaration, and what is
 // set on its shader.
 void declareHostedOptions(CLI::App& app, Commands& c) {
-    ShaderSpec& shader = c.shared.shader;
+    ShaderRequest& shader = c.shared.shader;
     option(
         app, "--plugin", "PATH", [&shader](const std::string& text) { shader.plugin = text; },
         "the plug-in to load (default: the one built with this renderer)");
@@ -168,11 +168,11 @@ void declareHostedOptions(CLI::App& app, Commands& c) {
 
 // The camera render's own options.
 void declareRenderOptions(CLI::App& app, RenderCommand& r) {
-    RenderSpec& job = r.job;
+    RenderRequest& job = r.job;
     option(
         app, "--mesh,--obj", "FILE",
         [&job](const std::string& text) {
-            job.model = ModelSpec{text, std::nullopt, {}};
+            job.model = ModelRequest{text, std::nullopt, {}};
         },
         "render the model in this mesh file (any format assimp reads: OBJ, PLY,\n"
         "STL, OFF, glTF 2, FBX, Collada, ...) where the file places it, instead\n"
@@ -226,7 +226,7 @@ void declareRenderOptions(CLI::App& app, RenderCommand& r) {
 
 // The bake's own options.
 void declareBakeOptions(CLI::App& app, BakeCommand& b) {
-    BakeSpec& job = b.job;
+    BakeRequest& job = b.job;
     option(
         app, "--mesh,--obj", "FILE", [&job](const std::string& text) { job.mesh.file = text; },
         "the mesh file to bake (any format assimp reads), with texture\n"
@@ -284,12 +284,12 @@ void declareBakeOptions(CLI::App& app, BakeCommand& b) {
     CLI::Option* high = option(
         app, "--high", "FILE",
         [&job](const std::string& text) {
-            job.high = ModelSpec{text, std::nullopt, {}};
+            job.high = ModelRequest{text, std::nullopt, {}};
         },
         "bake this mesh file (the detailed model) into the texture\n"
         "space of --mesh: each sample of --mesh is projected onto it\n"
         "along --mesh's normal, and the plug-in shades it there");
-    const std::string fraction = messageNumber(100.0 * BakeSpec::kProjectionFraction);
+    const std::string fraction = messageNumber(100.0 * BakeRequest::kProjectionFraction);
     const auto distance = [](const std::string& name, std::optional<double>& target) {
         return number(
             name, [](double v) { return v >= 0.0 && std::isfinite(v); },
@@ -307,7 +307,7 @@ void declareBakeOptions(CLI::App& app, BakeCommand& b) {
     option(
         app, "--cage", "FILE",
         [&job](const std::string& text) {
-            job.cage = ModelSpec{text, std::nullopt, {}};
+            job.cage = ModelRequest{text, std::nullopt, {}};
         },
         "with --high, project along the ray from this mesh (--mesh pushed\n"
         "outward, its triangles in the same order) through --mesh instead")
@@ -326,8 +326,8 @@ void declareBakeOptions(CLI::App& app, BakeCommand& b) {
 // The options both modes take that say how the job is shaded, what it writes and what it says.
 void declareSharedOptions(CLI::App& app, Commands& c, bool bake) {
     JobSettings& job = c.shared;
-    OutputSpec& out = c.sharedOutputs;
-    const OutputSpec defaults = bake ? OutputSpec::forBake() : OutputSpec::forRender();
+    OutputRequest& out = c.sharedOutputs;
+    const OutputRequest defaults = bake ? OutputRequest::forBake() : OutputRequest::forRender();
     option(app, "--samples", "N", whole("--samples", 1, 1024, job.samples),
            std::string(bake ? "sample positions per texel" : "camera samples per pixel") +
                ", spread evenly over it " + defaultOf(JobSettings{}.samples));
@@ -497,7 +497,7 @@ constexpr const char* kBakeSummary =
     "bake the shader into texture maps of a mesh ('vantrel-render bake --help')";
 
 // Every file a job writes has a path of its own, and only a UDIM bake's paths may name the tile.
-void checkOutputPaths(const OutputSpec& outputs, bool udim) {
+void checkOutputPaths(const OutputRequest& outputs, bool udim) {
     std::vector<std::pair<std::string, std::string>> paths = {{"--exr", outputs.exr},
                                                               {"--png", outputs.png}};
     for (const auto& [what, path] : outputs.maps) paths.push_back({"--map " + what, path});
@@ -547,7 +547,7 @@ struct Tables {
 template <class Command>
 Command withSharedOptions(Command command, const Commands& c) {
     static_cast<JobSettings&>(command.job) = c.shared;
-    OutputSpec outputs = c.sharedOutputs;
+    OutputRequest outputs = c.sharedOutputs;
     outputs.exr = c.exr.value_or(command.outputs.exr);
     outputs.png = c.png.value_or(command.outputs.png);
     command.outputs = std::move(outputs);

@@ -1,7 +1,7 @@
 // The renderer's command line: a table of options for each mode and one of those both take
 // (command_line.cpp), each option declared once with its help text and converted into its typed
-// place in the job spec where it is declared. --help prints the tables. Nothing below the command
-// line sees the options themselves.
+// place in the job request where it is declared. --help prints the tables. Nothing below the
+// command line sees the options themselves.
 #pragma once
 
 #include <optional>
@@ -9,8 +9,8 @@
 #include <string>
 #include <variant>
 
-#include "session/job_spec.h"
-#include "session/output_spec.h"
+#include "session/job_request.h"
+#include "session/output_request.h"
 
 // A malformed command line: main ends the run with exit code 2.
 struct UsageError : std::runtime_error {
@@ -18,14 +18,14 @@ struct UsageError : std::runtime_error {
 };
 
 struct RenderCommand {
-    RenderSpec job;
-    OutputSpec outputs = OutputSpec::forRender();
+    RenderRequest job;
+    OutputRequest outputs = OutputRequest::forRender();
     bool checkOnly = false;  // check the options, the plug-in and the model; render nothing
 };
 
 struct BakeCommand {
-    BakeSpec job;
-    OutputSpec outputs = OutputSpec::forBake();
+    BakeRequest job;
+    OutputRequest outputs = OutputRequest::forBake();
     bool listTiles = false;  // print the tiles it would bake, one a line, and bake nothing
 };
 

@@ -38,7 +38,7 @@ std::string fileJson(const std::string& kind, const std::string& field, const st
     return json.str();
 }
 
-std::vector<std::string> filesJson(const ImageFilePaths& paths, const OutputSpec& outputs,
+std::vector<std::string> filesJson(const ImageFilePaths& paths, const OutputRequest& outputs,
                                    bool whole) {
     std::vector<std::string> files = {fileJson("exr", "", paths.exr, whole),
                                       fileJson("png", outputs.pngField, paths.png, whole)};
@@ -93,7 +93,7 @@ std::string summaryJson(const JobOutcome& outcome) {
 }
 
 std::string outputListJson(bool bake, const std::vector<JobImage>& images,
-                           const OutputSpec& outputs) {
+                           const OutputRequest& outputs) {
     std::vector<std::string> items;
     for (const JobImage& image : images) {
         JsonObject item;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "session/file_sink.h"
-#include "session/output_spec.h"
+#include "session/output_request.h"
 #include "session/session.h"
 
 // What is known of a job when it ends, however it ends.
@@ -32,4 +32,4 @@ std::string summaryJson(const JobOutcome& outcome);
 
 // The images a job would make, each with its tile or frame and the files it writes.
 std::string outputListJson(bool bake, const std::vector<JobImage>& images,
-                           const OutputSpec& outputs);
+                           const OutputRequest& outputs);

@@ -63,8 +63,8 @@ struct CommandRun {
     void stopIfAsked() const {
         if (stopRequested.load()) throw RunStopped();
     }
-    const OutputSpec& outputs() const {
-        return std::visit([](const auto& c) -> const OutputSpec& { return c.outputs; },
+    const OutputRequest& outputs() const {
+        return std::visit([](const auto& c) -> const OutputRequest& { return c.outputs; },
                           line.command);
     }
 
@@ -125,7 +125,7 @@ void CommandRun::runRender(const RenderCommand& command) {
     const JobResult result = session->run(*files, control);
     outcome.shadingSeconds = result.seconds;
     if (line.quiet) return;
-    const RenderSpec& job = command.job;
+    const RenderRequest& job = command.job;
     for (std::size_t i = 0; i < result.images.size(); ++i) {
         const FileSink::Written& w = files->written()[i];
         const double writeSeconds = files->writeSeconds() / double(result.images.size());
@@ -148,7 +148,7 @@ void CommandRun::runBake(const BakeCommand& command) {
         for (const JobImage& image : outcome.planned) std::printf("%d\n", image.tile);
         return;
     }
-    const BakeSpec& job = command.job;
+    const BakeRequest& job = command.job;
     RunControl control;
     control.progressBar = !line.quiet;
     control.stop = &stopRequested;

@@ -16,7 +16,7 @@
 
 // What every image is written with, checked before the job starts.
 struct FileSink::Plan {
-    OutputSpec outputs;
+    OutputRequest outputs;
     const std::vector<FrameChannel>& channels;
     bool streamed;  // a bake's images, tile by tile
     int threads;
@@ -48,7 +48,7 @@ struct FileSink::Image {
     }
 };
 
-FileSink::FileSink(const Session& session, OutputSpec outputs)
+FileSink::FileSink(const Session& session, OutputRequest outputs)
     : plan_(std::make_unique<Plan>(Plan{std::move(outputs),
                                         session.channels(),
                                         session.isBake(),
@@ -78,10 +78,10 @@ FileSink::FileSink(const Session& session, OutputSpec outputs)
     // What is held at once: a camera render's frame whole with its half channels and maps; a
     // bake's picture of every k-th texel, and each map whole, for one image at a time.
     const auto [width, height] = std::visit(
-        [](const auto& spec) {
-            return std::pair{spec.width, spec.height};
+        [](const auto& request) {
+            return std::pair{request.width, request.height};
         },
-        session.spec());
+        session.request());
     if (!p.streamed) {
         const auto halves = std::size_t(std::count_if(
             p.written.begin(), p.written.end(), [](const OutputChannel& c) { return c.half; }));
@@ -149,7 +149,7 @@ void FileSink::abandon() {
     image_.reset();
 }
 
-const OutputSpec& FileSink::outputs() const {
+const OutputRequest& FileSink::outputs() const {
     return plan_->outputs;
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "images/png_preview.h"
-#include "session/output_spec.h"
+#include "session/output_request.h"
 #include "session/session.h"
 #include "session/tile_sink.h"
 
@@ -20,7 +20,7 @@ class FileSink : public TileSink {
     // throws RequestError for an unknown field or channel, a map format no writer takes or a depth
     // it cannot hold, std::runtime_error when the map writer cannot be loaded or what the sink
     // holds at once would not fit into memory.
-    FileSink(const Session& session, OutputSpec outputs);
+    FileSink(const Session& session, OutputRequest outputs);
     ~FileSink() override;
 
     // What one image wrote, for a summary.
@@ -31,7 +31,7 @@ class FileSink : public TileSink {
         std::vector<std::string> maps;  // "PATH (FIELD, 16-bit png, 0 to 2)", in order
     };
     const std::vector<Written>& written() const { return written_; }
-    const OutputSpec& outputs() const;
+    const OutputRequest& outputs() const;
     std::size_t exrChannelCount() const;
     const DeclaredField& shownField() const;
     // Seconds spent writing whole images after their tiles were done (a camera render's).

@@ -52,7 +52,7 @@ ExrAttributes jobAttributes(const PluginHost& host, const JobSettings& job,
     return a;
 }
 
-void addBakeAttributes(ExrAttributes& attributes, const BakeSpec& bake,
+void addBakeAttributes(ExrAttributes& attributes, const BakeRequest& bake,
                        const ProjectionDistances& distances, int tile) {
     attributes.push_back({"vantrel/bake/resolution",
                           std::to_string(bake.width) + "x" + std::to_string(bake.height)});

@@ -8,7 +8,7 @@
 #include "hosting/plugin_host.h"
 #include "images/exr_output.h"
 #include "scene/scene.h"
-#include "session/job_spec.h"
+#include "session/job_request.h"
 #include "sources/bake/high_projection.h"
 
 // `scene` is "built-in" or the model's file; a connected parameter's value is "connected to
@@ -18,5 +18,5 @@ ExrAttributes jobAttributes(const PluginHost& host, const JobSettings& job,
 
 // A bake's own: its resolution and padding, the image's UDIM tile (0: none), and with HIGH the
 // models and distances of the projection.
-void addBakeAttributes(ExrAttributes& attributes, const BakeSpec& bake,
+void addBakeAttributes(ExrAttributes& attributes, const BakeRequest& bake,
                        const ProjectionDistances& distances, int tile);

@@ -25,7 +25,7 @@ struct NamedFile {
     FileError::File kind;
 };
 
-std::vector<NamedFile> filesOf(const JobImage& image, const OutputSpec& outputs) {
+std::vector<NamedFile> filesOf(const JobImage& image, const OutputRequest& outputs) {
     const ImageFilePaths paths = imageFilePaths(outputs, image);
     std::vector<NamedFile> files = {{"--exr", paths.exr, FileError::File::kExrImage},
                                     {"--png", paths.png, FileError::File::kPngImage}};
@@ -70,7 +70,7 @@ bool sameFile(const NamedFile& a, const NamedFile& b) {
 
 }  // namespace
 
-void checkDistinctFiles(const std::vector<JobImage>& images, const OutputSpec& outputs,
+void checkDistinctFiles(const std::vector<JobImage>& images, const OutputRequest& outputs,
                         const std::optional<std::string>& summary) {
     std::vector<NamedFile> files;
     for (const JobImage& image : images) {
@@ -90,7 +90,7 @@ void checkDistinctFiles(const std::vector<JobImage>& images, const OutputSpec& o
     }
 }
 
-void checkWritableFolders(const std::vector<JobImage>& images, const OutputSpec& outputs) {
+void checkWritableFolders(const std::vector<JobImage>& images, const OutputRequest& outputs) {
     std::set<fs::path> probed;
     for (const JobImage& image : images) {
         for (const NamedFile& file : filesOf(image, outputs)) {

@@ -23,9 +23,9 @@
 
 namespace {
 
-// The plug-in the spec names, hosted, with the renderer's defaults (vantrel_shader.h) and then the
-// spec's settings and connections applied in order.
-std::unique_ptr<PluginHost> hostPlugin(const ShaderSpec& shader) {
+// The plug-in the request names, hosted, with the renderer's defaults (vantrel_shader.h) and then
+// the request's settings and connections applied in order.
+std::unique_ptr<PluginHost> hostPlugin(const ShaderRequest& shader) {
     auto host = std::make_unique<PluginHost>(shader.pluginPath(), shader.declarationPath());
     ShaderInstance& instance = host->instance();
     applyRendererDefaults(instance);
@@ -37,7 +37,7 @@ std::unique_ptr<PluginHost> hostPlugin(const ShaderSpec& shader) {
 
 // A model's objects: read from its file, or as given (handed over, leaving the model given and
 // empty, so that messages still call it by its name).
-std::vector<SceneObject> loadModel(ModelSpec& model) {
+std::vector<SceneObject> loadModel(ModelRequest& model) {
     if (model.objects) return std::exchange(*model.objects, {});
     return loadMeshFile(model.file);
 }
@@ -49,7 +49,7 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 }  // namespace
 
 struct Session::State {
-    JobSpec spec;
+    JobRequest request;
     std::unique_ptr<PluginHost> host;
     std::vector<FrameChannel> channels;
     std::vector<std::string> warnings;
@@ -66,10 +66,10 @@ struct Session::State {
     std::unique_ptr<BakeTarget> target;
 
     const JobSettings& settings() const {
-        return std::visit([](const auto& s) -> const JobSettings& { return s; }, spec);
+        return std::visit([](const auto& s) -> const JobSettings& { return s; }, request);
     }
-    RenderSpec& render() { return std::get<RenderSpec>(spec); }
-    BakeSpec& bake() { return std::get<BakeSpec>(spec); }
+    RenderRequest& render() { return std::get<RenderRequest>(request); }
+    BakeRequest& bake() { return std::get<BakeRequest>(request); }
 
     void prepareRender();
     void prepareBake();
@@ -84,7 +84,7 @@ struct Session::State {
 };
 
 void Session::State::prepareRender() {
-    RenderSpec& r = render();
+    RenderRequest& r = render();
     CameraView view;
     if (!r.model) {
         scene = defaultScene();
@@ -125,7 +125,7 @@ void Session::State::prepareRender() {
 }
 
 void Session::State::prepareBake() {
-    BakeSpec& b = bake();
+    BakeRequest& b = bake();
     BakeModels models;
     models.lowName = b.mesh.label();
     models.low = loadModel(b.mesh);
@@ -143,7 +143,7 @@ void Session::State::prepareBake() {
     }
     models.front = b.front;
     models.rear = b.rear;
-    models.defaultFraction = BakeSpec::kProjectionFraction;
+    models.defaultFraction = BakeRequest::kProjectionFraction;
     models.matchNames = b.matchNames;
     models.raysSee = b.raysSee;
     target = std::make_unique<BakeTarget>(std::move(models), warnings);
@@ -178,11 +178,11 @@ const HostedScene& Session::State::hostedScene(std::size_t image) {
 
 ExrAttributes Session::State::attributes(std::size_t image) const {
     if (!target) {
-        const RenderSpec& r = std::get<RenderSpec>(spec);
+        const RenderRequest& r = std::get<RenderRequest>(request);
         return jobAttributes(*host, r, r.model ? r.model->label() : "built-in", r.model && r.ground,
                              cameras[image]);
     }
-    const BakeSpec& b = std::get<BakeSpec>(spec);
+    const BakeRequest& b = std::get<BakeRequest>(request);
     ExrAttributes attributes = jobAttributes(*host, b, b.mesh.label(), false, target->camera());
     addBakeAttributes(attributes, b, target->distances(), images[image].tile);
     return attributes;
@@ -191,7 +191,7 @@ ExrAttributes Session::State::attributes(std::size_t image) const {
 std::string Session::State::what() const {
     const JobSettings& s = settings();
     if (!target) return "rendering" + spreadText(s.spread);
-    const BakeSpec& b = std::get<BakeSpec>(spec);
+    const BakeRequest& b = std::get<BakeRequest>(request);
     return "baking" + spreadText(s.spread) +
            (b.high ? ", onto '" + b.high->label() + "'" : std::string());
 }
@@ -199,7 +199,7 @@ std::string Session::State::what() const {
 // Where a bake onto HIGH looked for it, and what to change: "within --front 0.02 and --rear
 // 0.02; raise them or project from a cage (--cage)".
 std::string Session::State::reach() const {
-    const BakeSpec& b = std::get<BakeSpec>(spec);
+    const BakeRequest& b = std::get<BakeRequest>(request);
     const ProjectionDistances& d = target->distances();
     return b.cage ? "on the rays from the cage '" + b.cage->label() + "' to --rear " +
                         messageNumber(d.rear) +
@@ -210,7 +210,7 @@ std::string Session::State::reach() const {
 
 void Session::State::refuseEmpty(const JobImage& image, const ImageCounts& counts) const {
     if (!target || counts.covered > 0) return;
-    const BakeSpec& b = std::get<BakeSpec>(spec);
+    const BakeRequest& b = std::get<BakeRequest>(request);
     const std::string which =
         image.tile != 0 ? "tile " + std::to_string(image.tile) + " of '" + b.mesh.label() + "'"
                         : "'" + b.mesh.label() + "'";
@@ -225,7 +225,7 @@ void Session::State::refuseEmpty(const JobImage& image, const ImageCounts& count
 
 void Session::State::addRunWarnings(const ImageCounts& total) {
     if (!target) return;
-    const BakeSpec& b = std::get<BakeSpec>(spec);
+    const BakeRequest& b = std::get<BakeRequest>(request);
     if (total.unprojected > 0) {
         warnings.push_back(std::to_string(total.unprojected) + " texels of '" + b.mesh.label() +
                            "' have samples that found no surface of '" + b.high->label() + "' " +
@@ -238,19 +238,19 @@ void Session::State::addRunWarnings(const ImageCounts& total) {
     }
 }
 
-Session::Session(JobSpec spec) : s_(std::make_unique<State>()) {
-    s_->spec = std::move(spec);
+Session::Session(JobRequest request) : s_(std::make_unique<State>()) {
+    s_->request = std::move(request);
     s_->host = hostPlugin(s_->settings().shader);
     s_->channels = frameChannels(s_->host->declaration());
 }
 
 Session::~Session() = default;
 
-const JobSpec& Session::spec() const {
-    return s_->spec;
+const JobRequest& Session::request() const {
+    return s_->request;
 }
 bool Session::isBake() const {
-    return std::holds_alternative<BakeSpec>(s_->spec);
+    return std::holds_alternative<BakeRequest>(s_->request);
 }
 const PluginHost& Session::host() const {
     return *s_->host;

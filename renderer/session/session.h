@@ -1,7 +1,7 @@
 // One job of the renderer, the one entrance every front end takes (the command line, the Python
-// module, the benchmarks, the in-process tests): opened from a job spec, it hosts the plug-in with
-// the job's settings, reads and places the models, works out the images the job makes, and runs
-// the shading, handing every finished tile to a sink (tile_sink.h).
+// module, the benchmarks, the in-process tests): opened from a job request, it hosts the plug-in
+// with the job's settings, reads and places the models, works out the images the job makes, and
+// runs the shading, handing every finished tile to a sink (tile_sink.h).
 #pragma once
 
 #include <atomic>
@@ -13,7 +13,7 @@
 
 #include "frames/frame_channels.h"
 #include "hosting/sample_shader.h"
-#include "session/job_spec.h"
+#include "session/job_request.h"
 #include "session/tile_sink.h"
 #include "sources/bake/high_projection.h"
 
@@ -50,14 +50,14 @@ struct JobResult {
 
 class Session {
    public:
-    // Hosts the plug-in with the renderer's defaults and then the spec's settings. Throws
+    // Hosts the plug-in with the renderer's defaults and then the request's settings. Throws
     // FileError for a plug-in or declaration that cannot be used, RequestError for a setting.
-    explicit Session(JobSpec spec);
+    explicit Session(JobRequest request);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    const JobSpec& spec() const;
+    const JobRequest& request() const;
     bool isBake() const;
     const PluginHost& host() const;
     const Declaration& declaration() const;

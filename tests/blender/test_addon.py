@@ -103,11 +103,11 @@ def read_image(path):
     import OpenImageIO as oiio
     image = oiio.ImageInput.open(path)
     assert image, oiio.geterror()
-    spec = image.spec()
-    values = image.read_image(0, 0, 0, spec.nchannels, "float")
-    names = list(spec.channelnames)
+    header = image.spec()
+    values = image.read_image(0, 0, 0, header.nchannels, "float")
+    names = list(header.channelnames)
     image.close()
-    return values.reshape(spec.height, spec.width, spec.nchannels), names, spec
+    return values.reshape(header.height, header.width, header.nchannels), names, header
 
 
 def ply_bytes(positions, triangles, normals, uvs=None):

@@ -70,11 +70,11 @@ def exr_channel(path, name):
     """One channel of an EXR image as the float32 values it stores."""
     import OpenImageIO as oiio
     image = oiio.ImageInput.open(path)
-    spec = image.spec()
-    index = list(spec.channelnames).index(name)
+    header = image.spec()
+    index = list(header.channelnames).index(name)
     pixels = image.read_image(0, 0, index, index + 1, "float")
     image.close()
-    return pixels.reshape(spec.height, spec.width)
+    return pixels.reshape(header.height, header.width)
 
 
 def test_a_slab_is_as_thick_as_it_is_along_the_inward_normal():

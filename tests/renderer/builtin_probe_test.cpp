@@ -21,17 +21,17 @@ using Settings = NamedValues;
 // set up as given, shaded by the plug-in or by the built-in probe: two samples per pixel, so that
 // the means of the samples are compared too.
 Frame render(const Settings& settings, bool byBuiltinProbe) {
-    RenderSpec spec;
-    spec.shader.plugin = VANTREL_PLUGIN_PATH;
-    spec.shader.declaration = VANTREL_DECLARATION_PATH;
+    RenderRequest request;
+    request.shader.plugin = VANTREL_PLUGIN_PATH;
+    request.shader.declaration = VANTREL_DECLARATION_PATH;
     // The renderer's own defaults undone, so that each case says all it sets.
-    spec.shader.settings = {{"traceBack", "0"}, {"startOffset", "0"}, {"outputSpace", "0"}};
-    spec.shader.settings.insert(spec.shader.settings.end(), settings.begin(), settings.end());
-    spec.width = 96;
-    spec.height = 60;
-    spec.samples = 2;
-    spec.threads = 2;
-    Session session(spec);
+    request.shader.settings = {{"traceBack", "0"}, {"startOffset", "0"}, {"outputSpace", "0"}};
+    request.shader.settings.insert(request.shader.settings.end(), settings.begin(), settings.end());
+    request.width = 96;
+    request.height = 60;
+    request.samples = 2;
+    request.threads = 2;
+    Session session(request);
     FrameSink frames(session.channels());
     RunControl control;
     if (byBuiltinProbe) {
@@ -98,12 +98,12 @@ INSTANTIATE_TEST_SUITE_P(Settings, BuiltinProbeCase, ::testing::ValuesIn(kCases)
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(BuiltinProbe, RefusesAConnectedParameter) {
-    RenderSpec spec;
-    spec.shader.plugin = VANTREL_PLUGIN_PATH;
-    spec.shader.declaration = VANTREL_DECLARATION_PATH;
-    spec.shader.connections = {{"startOffset", "checker:1:0:0.01"}};
-    spec.width = spec.height = 8;
-    Session session(spec);
+    RenderRequest request;
+    request.shader.plugin = VANTREL_PLUGIN_PATH;
+    request.shader.declaration = VANTREL_DECLARATION_PATH;
+    request.shader.connections = {{"startOffset", "checker:1:0:0.01"}};
+    request.width = request.height = 8;
+    Session session(request);
     FrameSink frames(session.channels());
     RunControl control;
     control.shader = [](const RenderContext& context, const ShaderInstance& instance) {

@@ -11,14 +11,14 @@ extern "C" __attribute__((visibility("default"))) int vantrel_module_render(
     const char* plugin, const char* declaration, double* largestThickness, char* error,
     int errorSize) {
     try {
-        RenderSpec spec;  // the built-in scene, with the renderer's settings
-        spec.shader.plugin = plugin;
-        spec.shader.declaration = declaration;
-        spec.width = 48;
-        spec.height = 30;
-        spec.samples = 1;
-        spec.threads = 2;
-        Session session(spec);
+        RenderRequest request;  // the built-in scene, with the renderer's settings
+        request.shader.plugin = plugin;
+        request.shader.declaration = declaration;
+        request.width = 48;
+        request.height = 30;
+        request.samples = 1;
+        request.threads = 2;
+        Session session(request);
         FrameSink frames(session.channels());
         session.run(frames);
         const Frame& frame = frames.images().front().frame;

@@ -1,4 +1,4 @@
-#include "session/job_spec.h"
+#include "session/job_request.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -7,11 +7,11 @@
 #include "base/names.h"
 #include "session/plugin_location.h"
 
-std::string ShaderSpec::pluginPath() const {
+std::string ShaderRequest::pluginPath() const {
     return plugin.empty() ? defaultPluginPath() : plugin;
 }
 
-std::string ShaderSpec::declarationPath() const {
+std::string ShaderRequest::declarationPath() const {
     if (declaration) return *declaration;
     return std::filesystem::path(pluginPath()).replace_extension(".decl").string();
 }

@@ -1,4 +1,4 @@
-#include "session/output_spec.h"
+#include "session/output_request.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -18,7 +18,7 @@ std::string framePath(const std::string& path, int frame) {
 
 }  // namespace
 
-ImageFilePaths imageFilePaths(const OutputSpec& outputs, const JobImage& image) {
+ImageFilePaths imageFilePaths(const OutputRequest& outputs, const JobImage& image) {
     const auto named = [&](const std::string& path) {
         if (image.tile != 0) return udimTilePath(path, image.tile);
         if (image.frame != 0) return framePath(path, image.frame);

@@ -21,7 +21,7 @@ using NamedValues = std::vector<std::pair<std::string, std::string>>;
 const char* distributionName(ConeDistribution distribution);
 
 // The plug-in, its declaration and what is set on its shader.
-struct ShaderSpec {
+struct ShaderRequest {
     std::string plugin;                      // empty: the plug-in that belongs with this renderer
     std::optional<std::string> declaration;  // default: beside the plug-in, NAME.decl
     NamedValues settings;                    // NAME=VALUE, in order
@@ -34,7 +34,7 @@ struct ShaderSpec {
 };
 
 // A model: a mesh file read through assimp, or objects given in memory (by the Python module).
-struct ModelSpec {
+struct ModelRequest {
     std::string file;                                 // read when `objects` holds none
     std::optional<std::vector<SceneObject>> objects;  // given
     std::string name;                                 // how messages name given objects
@@ -45,7 +45,7 @@ struct ModelSpec {
 
 // What both kinds of job take.
 struct JobSettings {
-    ShaderSpec shader;
+    ShaderRequest shader;
     int samples = 16;  // per pixel or texel
     ProbeSpread spread;
     int threads = 0;  // 0: one per core
@@ -57,8 +57,8 @@ struct JobSettings {
     int renderThreads() const;
 };
 
-struct RenderSpec : JobSettings {
-    std::optional<ModelSpec> model;  // none: the built-in scene
+struct RenderRequest : JobSettings {
+    std::optional<ModelRequest> model;  // none: the built-in scene
     bool ground = false;
     int width = 640;
     int height = 400;
@@ -70,16 +70,16 @@ struct RenderSpec : JobSettings {
     std::vector<int> frameList;
 };
 
-struct BakeSpec : JobSettings {
-    ModelSpec mesh;    // its texture space is baked
-    int width = 1024;  // texels
+struct BakeRequest : JobSettings {
+    ModelRequest mesh;  // its texture space is baked
+    int width = 1024;   // texels
     int height = 1024;
     int padding = 8;  // texels, or kPaddingAll: every texel of the image
     bool udim = false;
     std::vector<int> tiles;  // empty: every tile that holds triangles
     // A bake onto another model: `mesh` gives the texture space, `high` the surface shaded.
-    std::optional<ModelSpec> high;
-    std::optional<ModelSpec> cage;  // `mesh` pushed outward, triangle for triangle
+    std::optional<ModelRequest> high;
+    std::optional<ModelRequest> cage;  // `mesh` pushed outward, triangle for triangle
     // How far HIGH is looked for outward and inward; default: this fraction of the diameter of
     // `mesh`'s bounding sphere.
     std::optional<double> front, rear;
@@ -90,7 +90,7 @@ struct BakeSpec : JobSettings {
     int uvSet = 0;  // the texture-coordinate set baked into, from 0
 };
 
-using JobSpec = std::variant<RenderSpec, BakeSpec>;
+using JobRequest = std::variant<RenderRequest, BakeRequest>;
 
 // ", spread 90 degrees uniform" for summaries and progress bars; empty without a spread.
 std::string spreadText(const ProbeSpread& spread);

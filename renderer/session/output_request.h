@@ -10,10 +10,10 @@
 #include "hosting/vantrel_shader.h"
 #include "images/png_preview.h"
 #include "maps/map_output.h"
-#include "session/job_spec.h"
+#include "session/job_request.h"
 #include "session/tile_sink.h"
 
-struct OutputSpec {
+struct OutputRequest {
     std::string exr;  // a UDIM bake's paths may hold <UDIM>, the tile's number
     std::string png;
     std::string pngField = kPreviewField;
@@ -27,13 +27,13 @@ struct OutputSpec {
     bool mapDither = false;            // integer maps dithered before rounding (map_output.h)
 
     // Where each kind of job writes by default.
-    static OutputSpec forRender() { return withPaths("out/vantrel.exr", "out/vantrel.png"); }
-    static OutputSpec forBake() { return withPaths("out/bake.exr", "out/bake.png"); }
-    static OutputSpec withPaths(std::string exr, std::string png) {
-        OutputSpec spec;
-        spec.exr = std::move(exr);
-        spec.png = std::move(png);
-        return spec;
+    static OutputRequest forRender() { return withPaths("out/vantrel.exr", "out/vantrel.png"); }
+    static OutputRequest forBake() { return withPaths("out/bake.exr", "out/bake.png"); }
+    static OutputRequest withPaths(std::string exr, std::string png) {
+        OutputRequest request;
+        request.exr = std::move(exr);
+        request.png = std::move(png);
+        return request;
     }
 };
 
@@ -47,4 +47,4 @@ struct ImageFilePaths {
 // The paths of one image: a UDIM tile's with <UDIM> replaced by the tile's number, or without it
 // the number before the extension (udim_tiles.h); a turntable frame's with the frame's number, of
 // four digits, before the extension ("out/t.exr", frame 3: "out/t.0003.exr").
-ImageFilePaths imageFilePaths(const OutputSpec& outputs, const JobImage& image);
+ImageFilePaths imageFilePaths(const OutputRequest& outputs, const JobImage& image);
