@@ -91,20 +91,44 @@ inline StateData* stateData(const RenderState* state) {
     return state ? static_cast<StateData*>(state->hostData) : nullptr;
 }
 
-// Fills a state with a surface sample.
-inline void describeSample(RenderState& state, const SurfaceSample& sample) {
-    StateData& data = *stateData(&state);
+// What a surface sample puts in a render state, in the state's own precision: a sample kept
+// to be shaded later keeps this, not its surface in double precision.
+struct DescribedSample {
+    Vector point, normal;
+    std::array<Vector, 2> derivatives;
+    PrimitiveId primitive;
+    double rayLength;
+    bool invertedNormal;
+};
+
+inline DescribedSample described(const SurfaceSample& sample) {
     const SurfaceHit& surface = sample.surface;
-    state.point = toVector(surface.point);
-    state.normal = toVector(sample.normal);
+    return {toVector(surface.point),
+            toVector(sample.normal),
+            {toVector(surface.dPdu), toVector(surface.dPdv)},
+            surface.primitive,
+            surface.distance,
+            sample.invertedNormal};
+}
+
+// Fills a state with a described surface sample.
+inline void describeSample(RenderState& state, const DescribedSample& sample) {
+    StateData& data = *stateData(&state);
+    state.point = sample.point;
+    state.normal = sample.normal;
     state.invertedNormal = sample.invertedNormal ? 1 : 0;
-    state.rayLength = surface.distance;
-    data.primitive = surface.primitive;
+    state.rayLength = sample.rayLength;
+    data.primitive = sample.primitive;
     state.primitive = &data.primitive;
-    data.object = surface.primitive.object;
-    data.derivatives = {toVector(surface.dPdu), toVector(surface.dPdv)};
+    data.object = sample.primitive.object;
+    data.derivatives = sample.derivatives;
     state.derivatives = data.derivatives.data();
     state.derivativeCount = 2;
+}
+
+// Fills a state with a surface sample.
+inline void describeSample(RenderState& state, const SurfaceSample& sample) {
+    describeSample(state, described(sample));
 }
 
 // Fills a state with a hit of a ray going along `direction`: the normal is turned towards the ray

@@ -35,27 +35,52 @@ void SampleAccumulator::clear() {
 
 void SampleAccumulator::addHit(const void* result, const Vec3& point, const Affine& toWorld,
                                uint32_t object) {
-    ++samples_;
-    ++hits_;
+    kept_.resize(keptWords());
+    keepSurface(point, toWorld, object, kept_.data());
+    keepResult(result, kept_.data());
+    addKept(kept_.data());
+}
+
+// A kept hit: the result block's floats and integers, the world point's components, the object.
+void SampleAccumulator::keepResult(const void* result, uint32_t* kept) const {
     const auto* block = static_cast<const char*>(result);
-    for (const Source& s : floats_) {
-        float v;
-        std::memcpy(&v, block + s.from, sizeof v);
-        sums_[s.channel] += v;
-    }
-    for (const Source& s : integers_) {
-        int32_t v;
-        std::memcpy(&v, block + s.from, sizeof v);
-        sums_[s.channel] += v;
-    }
+    for (const Source& s : floats_) std::memcpy(kept++, block + s.from, sizeof *kept);
+    for (const Source& s : integers_) std::memcpy(kept++, block + s.from, sizeof *kept);
+}
+
+void SampleAccumulator::keepSurface(const Vec3& point, const Affine& toWorld, uint32_t object,
+                                    uint32_t* kept) const {
+    kept += resultWords();
     if (!point_.empty()) {
         // The world point as the image stores it, so that one sample's mean is that value
         // exactly.
         const Vec3 world = toWorld.point(point);
         const float p[3] = {float(world.x), float(world.y), float(world.z)};
-        for (const Source& s : point_) sums_[s.channel] += p[s.from];
+        for (const Source& s : point_) std::memcpy(kept++, &p[s.from], sizeof *kept);
+    }
+    *kept = object;
+}
+
+void SampleAccumulator::addKept(const uint32_t* kept) {
+    ++samples_;
+    ++hits_;
+    for (const Source& s : floats_) {
+        float v;
+        std::memcpy(&v, kept++, sizeof v);
+        sums_[s.channel] += v;
+    }
+    for (const Source& s : integers_) {
+        int32_t v;
+        std::memcpy(&v, kept++, sizeof v);
+        sums_[s.channel] += v;
+    }
+    for (const Source& s : point_) {
+        float v;
+        std::memcpy(&v, kept++, sizeof v);
+        sums_[s.channel] += v;
     }
     if (objectIdAt_ == channelCount_) return;  // nobody reads which object was hit
+    const uint32_t object = *kept;
     for (auto& [hitObject, count] : objectHits_) {
         if (hitObject == object) {
             ++count;

@@ -24,6 +24,15 @@ class SampleAccumulator {
     void addHit(const void* result, const Vec3& point, const Affine& toWorld, uint32_t object);
     // A sample that hit nothing.
     void addMiss() { ++samples_; }
+
+    // A hit can also be kept to be added later, in keptWords() words: what the sums read of its
+    // surface (keepSurface) and of its result block (keepResult), each kept when it is known.
+    // addKept() then adds it as addHit() would have.
+    std::size_t keptWords() const { return resultWords() + point_.size() + 1; }
+    void keepSurface(const Vec3& point, const Affine& toWorld, uint32_t object,
+                     uint32_t* kept) const;
+    void keepResult(const void* result, uint32_t* kept) const;
+    void addKept(const uint32_t* kept);
     // Writes the pixel's channel values, one per channel; all 0 when no sample hit.
     void write(float* out) const;
 
@@ -34,6 +43,8 @@ class SampleAccumulator {
         std::size_t channel;
         std::size_t from;
     };
+    std::size_t resultWords() const { return floats_.size() + integers_.size(); }
+
     std::vector<Source> floats_, integers_, point_;
     std::vector<std::size_t> summed_;  // the channels read, but objectId and coverage
     std::size_t channelCount_;
@@ -43,4 +54,5 @@ class SampleAccumulator {
     std::vector<std::pair<uint32_t, int>> objectHits_;  // object, hits; in the order first hit
     int samples_ = 0;
     int hits_ = 0;
+    std::vector<uint32_t> kept_;  // addHit()'s hit, kept and added at once
 };

@@ -15,6 +15,7 @@
 #include "hosting/render_states.h"
 #include "hosting/sample_shader.h"
 #include "hosting/surface_sample.h"
+#include "sources/ordered_samples.h"
 #include "sources/probe_cone.h"
 #include "sources/sample_accumulator.h"
 
@@ -89,14 +90,60 @@ class PixelShading {
         return shaded;
     }
 
+    // Whether the samples' rays go in directions of a cone, which scatter neighbouring rays.
+    bool spreads() const { return setup_.cone != nullptr && setup_.cone->spreads(); }
+
+    // Shades the samples of pixels p = 0 .. pixels - 1 as shadePixel() does, `sampleAt(p, s,
+    // sample)` giving each, but all of them in the order of their rays (ordered_samples.h), and
+    // writes each pixel's channel values to `out(p)`; `pixelKey(p)` is the pixel's key. Each
+    // pixel's samples are still summed in their own order, so its values are those shadePixel()
+    // writes. Returns how many samples were shaded.
+    template <class SampleAt, class PixelKey, class Out>
+    std::size_t shadePixels(std::size_t pixels, int count, SampleAt&& sampleAt, PixelKey&& pixelKey,
+                            Out&& out) {
+        const ProbeCone* cone = setup_.cone;
+        const Affine& toWorld = setup_.context.spaces->world.fromInternal;
+        batch_.reset(pixels * std::size_t(count), sums_.keptWords());
+        for (std::size_t p = 0; p < pixels; ++p) {
+            const uint64_t pixel = pixelKey(p);
+            for (int s = 0; s < count; ++s) {
+                if (!sampleAt(p, s, sample_)) continue;
+                if (cone != nullptr) sample_.normal = cone->direction(sample_.normal, s, pixel);
+                uint32_t* kept = batch_.add(p * count + s, described(sample_));
+                sums_.keepSurface(sample_.surface.point, toWorld, sample_.surface.primitive.object,
+                                  kept);
+            }
+        }
+        batch_.inRayOrder([&](const DescribedSample& sample, uint32_t* kept) {
+            runShader(sample);
+            sums_.keepResult(result_.data(), kept);
+        });
+        for (std::size_t p = 0; p < pixels; ++p) {
+            sums_.clear();
+            for (int s = 0; s < count; ++s) {
+                const std::size_t slot = p * count + s;
+                if (batch_.holds(slot)) {
+                    sums_.addKept(batch_.kept(slot));
+                } else {
+                    sums_.addMiss();
+                }
+            }
+            sums_.write(out(p));
+        }
+        return batch_.size();
+    }
+
    private:
     void shade(const SurfaceSample& sample);
+    // Runs the shader on `sample` in a fresh render state, into result_.
+    void runShader(const DescribedSample& sample);
 
     const ShadingSetup& setup_;
     StateChain states_;
     std::vector<uint64_t> result_;  // whole 8-byte words, so that any field is aligned
     SampleAccumulator sums_;
     SurfaceSample sample_{};
+    OrderedSamples batch_;  // shadePixels()'s samples
 };
 
 // Works the image's tiles on the run's threads (tile_threads.h), each thread with its own

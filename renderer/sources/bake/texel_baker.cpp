@@ -41,6 +41,7 @@ struct TileWork {
     std::unordered_map<uint32_t, std::size_t> farTexels;  // texel index, offset in farValues
     std::vector<float> farValues;
     std::vector<SampleSpot> farSpots;
+    std::vector<std::size_t> together;  // the tile's texels shaded together
 };
 
 struct Bake {
@@ -101,22 +102,54 @@ struct Bake {
         }
     }
 
+    // The sample at `spot`; false when it lies on nothing.
+    bool sampleAt(const SampleSpot& spot, SurfaceSample& sample) const {
+        if (spot.triangle == SampleSpot::kNone) return false;
+        const UvTriangle& triangle = layout.triangles[spot.triangle];
+        sample = projection != nullptr ? projection->sample(triangle.object, triangle.triangle,
+                                                            spot.b1, spot.b2, spot.projected)
+                                       : onSurface(tracer.surfacePoint(
+                                             triangle.object, triangle.triangle, spot.b1, spot.b2));
+        return true;
+    }
+
     // Shades the samples of texel (x, y) that have something to shade and writes its values.
     std::size_t shade(PixelShading& shading, int x, int y, const SampleSpot* spots,
                       float* out) const {
-        const auto sampleAt = [&](int s, SurfaceSample& sample) {
-            const SampleSpot& spot = spots[s];
-            if (spot.triangle == SampleSpot::kNone) return false;
-            const UvTriangle& triangle = layout.triangles[spot.triangle];
-            sample = projection != nullptr
-                         ? projection->sample(triangle.object, triangle.triangle, spot.b1, spot.b2,
-                                              spot.projected)
-                         : onSurface(tracer.surfacePoint(triangle.object, triangle.triangle,
-                                                         spot.b1, spot.b2));
-            return true;
-        };
-        return shading.shadePixel(int(samples.size()), sampleAt, out,
-                                  ProbeCone::pixelKey(udimTile, x, y));
+        return shading.shadePixel(
+            int(samples.size()),
+            [&](int s, SurfaceSample& sample) { return sampleAt(spots[s], sample); }, out,
+            ProbeCone::pixelKey(udimTile, x, y));
+    }
+
+    // Shades the covered texels of tile (x0, y0)-(x1, y1), whose values are all needed, together
+    // and in the order of their rays, when a cone scatters the rays of neighbouring texels; each
+    // texel's values are those shade() gives it. The work's texels are those of a region of
+    // `rw` texels a row from (rx0, ry0). Returns how many samples were shaded.
+    std::size_t shadeCovered(PixelShading& shading, TileWork& work, int x0, int y0, int x1, int y1,
+                             int rx0, int ry0, int rw, std::vector<uint8_t>& shaded) const {
+        if (!shading.spreads()) return 0;
+        const std::size_t n = channels.size(), perTexel = samples.size();
+        std::vector<std::size_t>& texels = work.together;
+        texels.clear();
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const std::size_t i = std::size_t(y - ry0) * rw + (x - rx0);
+                if (work.covered[i]) texels.push_back(i);
+            }
+        }
+        const std::size_t count = shading.shadePixels(
+            texels.size(), int(perTexel),
+            [&](std::size_t p, int s, SurfaceSample& sample) {
+                return sampleAt(work.spots[texels[p] * perTexel + std::size_t(s)], sample);
+            },
+            [&](std::size_t p) {
+                return ProbeCone::pixelKey(udimTile, rx0 + int(texels[p] % rw),
+                                           ry0 + int(texels[p] / rw));
+            },
+            [&](std::size_t p) { return work.regionValues.data() + texels[p] * n; });
+        for (const std::size_t i : texels) shaded[i] = 1;
+        return count;
     }
 
     // Starts fetching the corners of the triangles a texel's samples lie on.
@@ -172,6 +205,7 @@ struct Bake {
         ImageCounts counts;
         work.regionValues.resize(std::size_t(rw) * rh * n);
         std::vector<uint8_t> shaded(std::size_t(rw) * rh, 0);
+        counts.samples += shadeCovered(shading, work, x0, y0, x1, y1, rx0, ry0, rw, shaded);
         const auto valuesOf = [&](int64_t i) -> const float* {
             float* v = work.regionValues.data() + std::size_t(i) * n;
             if (!shaded[i]) {
@@ -235,6 +269,7 @@ struct Bake {
         ImageCounts counts;
         work.regionValues.resize(texels * n);
         std::vector<uint8_t> shaded(texels, 0);
+        counts.samples += shadeCovered(shading, work, x0, y0, x1, y1, x0, y0, tw, shaded);
         work.farTexels.clear();
         work.farValues.clear();
         work.farSpots.resize(perTexel);
