@@ -14,10 +14,10 @@ uint32_t spreadBits(uint32_t v) {
     return v;
 }
 
-// A coordinate's place among 32 steps of [lo, hi].
+// A coordinate's place among 32 steps of [lo, hi]; the first for anything not a number.
 uint32_t step32(float x, float lo, float hi) {
     const float t = hi > lo ? (x - lo) / (hi - lo) : 0.0f;
-    return uint32_t(std::clamp(t, 0.0f, 0.999f) * 32.0f);
+    return t > 0.0f ? uint32_t(std::min(t, 0.999f) * 32.0f) : 0u;
 }
 
 uint32_t morton(const Vector& v, const Vector& lo, const Vector& hi) {
