@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
     request.mesh.file = "/usr/share/assimp/models/Collada/duck.dae";
     request.width = request.height = 512;
     request.samples = 4;
-    request.padding =
-        0;  // the samples alone, unless asked: padding looks up texels round each tile
+    // The samples alone, unless asked: padding looks up texels round each tile.
+    request.padding = 0;
     request.threads = int(std::max(1u, std::thread::hardware_concurrency()));
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i], value = argv[i + 1];

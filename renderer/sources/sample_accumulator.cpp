@@ -1,7 +1,20 @@
 #include "sources/sample_accumulator.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+
+namespace {
+
+// The 4-byte word at `at`, read as a T.
+template <class T>
+T wordAt(const void* at) {
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+}  // namespace
 
 SampleAccumulator::SampleAccumulator(const std::vector<FrameChannel>& channels,
                                      const std::vector<bool>* read)
@@ -33,15 +46,39 @@ void SampleAccumulator::clear() {
     samples_ = hits_ = 0;
 }
 
-void SampleAccumulator::addHit(const void* result, const Vec3& point, const Affine& toWorld,
-                               uint32_t object) {
-    kept_.resize(keptWords());
-    keepSurface(point, toWorld, object, kept_.data());
-    keepResult(result, kept_.data());
-    addKept(kept_.data());
+// The world point as the image stores it, so that one sample's mean is that value exactly.
+std::array<float, 3> SampleAccumulator::worldPoint(const Vec3& point, const Affine& toWorld) {
+    const Vec3 world = toWorld.point(point);
+    return {float(world.x), float(world.y), float(world.z)};
 }
 
-// A kept hit: the result block's floats and integers, the world point's components, the object.
+void SampleAccumulator::countObject(uint32_t object) {
+    if (objectIdAt_ == channelCount_) return;  // nobody reads which object was hit
+    for (auto& [hitObject, count] : objectHits_) {
+        if (hitObject == object) {
+            ++count;
+            return;
+        }
+    }
+    objectHits_.push_back({object, 1});
+}
+
+void SampleAccumulator::addHit(const void* result, const Vec3& point, const Affine& toWorld,
+                               uint32_t object) {
+    ++samples_;
+    ++hits_;
+    const auto* block = static_cast<const char*>(result);
+    for (const Source& s : floats_) sums_[s.channel] += wordAt<float>(block + s.from);
+    for (const Source& s : integers_) sums_[s.channel] += wordAt<int32_t>(block + s.from);
+    if (!point_.empty()) {
+        const std::array<float, 3> p = worldPoint(point, toWorld);
+        for (const Source& s : point_) sums_[s.channel] += p[s.from];
+    }
+    countObject(object);
+}
+
+// A kept hit, word by word: the result block's floats and integers, the world point's
+// components, the object.
 void SampleAccumulator::keepResult(const void* result, uint32_t* kept) const {
     const auto* block = static_cast<const char*>(result);
     for (const Source& s : floats_) std::memcpy(kept++, block + s.from, sizeof *kept);
@@ -52,10 +89,7 @@ void SampleAccumulator::keepSurface(const Vec3& point, const Affine& toWorld, ui
                                     uint32_t* kept) const {
     kept += resultWords();
     if (!point_.empty()) {
-        // The world point as the image stores it, so that one sample's mean is that value
-        // exactly.
-        const Vec3 world = toWorld.point(point);
-        const float p[3] = {float(world.x), float(world.y), float(world.z)};
+        const std::array<float, 3> p = worldPoint(point, toWorld);
         for (const Source& s : point_) std::memcpy(kept++, &p[s.from], sizeof *kept);
     }
     *kept = object;
@@ -64,30 +98,10 @@ void SampleAccumulator::keepSurface(const Vec3& point, const Affine& toWorld, ui
 void SampleAccumulator::addKept(const uint32_t* kept) {
     ++samples_;
     ++hits_;
-    for (const Source& s : floats_) {
-        float v;
-        std::memcpy(&v, kept++, sizeof v);
-        sums_[s.channel] += v;
-    }
-    for (const Source& s : integers_) {
-        int32_t v;
-        std::memcpy(&v, kept++, sizeof v);
-        sums_[s.channel] += v;
-    }
-    for (const Source& s : point_) {
-        float v;
-        std::memcpy(&v, kept++, sizeof v);
-        sums_[s.channel] += v;
-    }
-    if (objectIdAt_ == channelCount_) return;  // nobody reads which object was hit
-    const uint32_t object = *kept;
-    for (auto& [hitObject, count] : objectHits_) {
-        if (hitObject == object) {
-            ++count;
-            return;
-        }
-    }
-    objectHits_.push_back({object, 1});
+    for (const Source& s : floats_) sums_[s.channel] += wordAt<float>(kept++);
+    for (const Source& s : integers_) sums_[s.channel] += wordAt<int32_t>(kept++);
+    for (const Source& s : point_) sums_[s.channel] += wordAt<float>(kept++);
+    countObject(*kept);
 }
 
 void SampleAccumulator::write(float* out) const {

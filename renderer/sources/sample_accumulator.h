@@ -4,6 +4,7 @@
 // of the channels anything reads (the others are 0).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -44,6 +45,8 @@ class SampleAccumulator {
         std::size_t from;
     };
     std::size_t resultWords() const { return floats_.size() + integers_.size(); }
+    static std::array<float, 3> worldPoint(const Vec3& point, const Affine& toWorld);
+    void countObject(uint32_t object);
 
     std::vector<Source> floats_, integers_, point_;
     std::vector<std::size_t> summed_;  // the channels read, but objectId and coverage
@@ -54,5 +57,4 @@ class SampleAccumulator {
     std::vector<std::pair<uint32_t, int>> objectHits_;  // object, hits; in the order first hit
     int samples_ = 0;
     int hits_ = 0;
-    std::vector<uint32_t> kept_;  // addHit()'s hit, kept and added at once
 };
